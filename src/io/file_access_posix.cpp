@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <vector>
 
 #include "io/platform.h"
@@ -181,5 +182,7 @@ std::uint32_t PlaceOf(const void* code_address) {
                         reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1;
   return static_cast<std::uint32_t>(distance);
 }
+
+void EndProcess(FailureCode status) { std::exit(static_cast<int>(status)); }
 
 }  // namespace io::platform

@@ -1,0 +1,231 @@
+// The Win32 side of the file access: one system request per operation,
+// failures reported as GetLastError values. Names are ANSI byte strings,
+// passed to the system unchanged.
+#include <windows.h>
+
+#include <array>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "io/platform.h"
+
+namespace io::platform {
+namespace {
+
+// A file by the identity that every name of it shares: another letter case,
+// other separators, a relative or an absolute path.
+struct FileIdentity {
+  bool long_id = false;  // which of the two queries gave it
+  ULONGLONG volume = 0;  // 0 when the system could not tell
+  std::array<BYTE, 16> file{};
+
+  // A handle inherited from the parent may not know its volume (wine says 0
+  // for redirected standard output); the file id alone then decides, which
+  // can refuse too much but never lets a held file be destroyed.
+  bool Designates(const FileIdentity& other) const {
+    return long_id == other.long_id && file == other.file &&
+           (volume == 0 || other.volume == 0 || volume == other.volume);
+  }
+};
+
+struct HeldFile {
+  Handle handle;
+  FileIdentity identity;
+};
+
+// Entered by the opens that keep a file open across other creates; left by Close.
+std::vector<HeldFile> held_files;
+// Every handle this run opened and has not closed.
+std::vector<Handle> open_handles;
+
+FailureCode LastError() { return static_cast<FailureCode>(GetLastError()); }
+
+HANDLE Native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Only disk files have an identity worth guarding; devices and pipes are let
+// through. The long file id needs no access right, so it also serves a
+// write-only handle such as redirected standard output.
+bool IdentityOf(HANDLE handle, FileIdentity& identity) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return false;
+  FILE_ID_INFO id{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
+    identity.long_id = true;
+    identity.volume = id.VolumeSerialNumber;
+    std::memcpy(identity.file.data(), id.FileId.Identifier, identity.file.size());
+    return true;
+  }
+  // Volumes and systems without long ids still have the 64-bit file index.
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == 0) return false;
+  identity.long_id = false;
+  identity.volume = information.dwVolumeSerialNumber;
+  const ULONGLONG index =
+      (ULONGLONG{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  std::memcpy(identity.file.data(), &index, sizeof index);
+  return true;
+}
+
+void Hold(Handle handle) {
+  FileIdentity identity;
+  if (IdentityOf(Native(handle), identity)) held_files.push_back(HeldFile{handle, identity});
+}
+
+// Asked before a create, so that a name that leads to the input, to the INI
+// file or to redirected standard output is refused before it is truncated.
+// The query opens nothing for reading or writing and lets everyone share.
+FailureCode RefuseHeldFile(const std::string& name) {
+  const HANDLE query =
+      CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (query == INVALID_HANDLE_VALUE) {
+    const FailureCode code = LastError();
+    return code == ERROR_FILE_NOT_FOUND ? kNoFailure : code;
+  }
+  FileIdentity identity;
+  const bool known = IdentityOf(query, identity);
+  CloseHandle(query);
+  if (!known) return kNoFailure;
+  for (const HeldFile& held : held_files) {
+    if (held.identity.Designates(identity)) return ERROR_SHARING_VIOLATION;
+  }
+  return kNoFailure;
+}
+
+FailureCode Open(const std::string& name, DWORD access, DWORD sharing, DWORD disposition,
+                 Handle& handle) {
+  const HANDLE opened = CreateFileA(name.c_str(), access, sharing, nullptr, disposition,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return LastError();
+  handle = reinterpret_cast<Handle>(opened);
+  open_handles.push_back(handle);
+  return kNoFailure;
+}
+
+FailureCode Create(const std::string& name, DWORD access, DWORD sharing, Handle& handle) {
+  if (const FailureCode refused = RefuseHeldFile(name)) return refused;
+  return Open(name, access, sharing, CREATE_ALWAYS, handle);
+}
+
+// A failed run leaves its files open for the system to release; a later run in
+// the same process must not inherit them.
+void ReleaseEarlierRun() {
+  for (Handle handle : open_handles) CloseHandle(Native(handle));
+  open_handles.clear();
+  held_files.clear();
+}
+
+// A standard handle that cannot take output. A disk file is tried with an
+// empty write, because GetFileType cannot tell: wine, for one, hands a closed
+// descriptor over as a disk file that refuses every write.
+bool Unusable(HANDLE handle, DWORD type) {
+  if (type == FILE_TYPE_UNKNOWN) return GetLastError() != NO_ERROR;
+  DWORD written = 0;
+  return type == FILE_TYPE_DISK && WriteFile(handle, "", 0, &written, nullptr) == 0;
+}
+
+}  // namespace
+
+ConsoleState StartProcess() {
+  ReleaseEarlierRun();
+  // A batch run must not stop at a "no disk in the drive" box; the open fails instead.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  ConsoleState console;
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return console;
+  const DWORD type = GetFileType(output);
+  if (Unusable(output, type)) return console;
+  console.handle = reinterpret_cast<Handle>(output);
+  console.usable = true;
+  console.character_device = type == FILE_TYPE_CHAR;
+  DWORD mode = 0;
+  console.terminal = GetConsoleMode(output, &mode) != 0;
+  Hold(console.handle);
+  return console;
+}
+
+FailureCode OpenForReading(const std::string& name, Handle& handle) {
+  if (const FailureCode failed = Open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      OPEN_EXISTING, handle)) {
+    return failed;
+  }
+  Hold(handle);
+  return kNoFailure;
+}
+
+FailureCode CreateForReadWrite(const std::string& name, Handle& handle) {
+  return Create(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, handle);
+}
+
+FailureCode CreateForWriting(const std::string& name, Handle& handle, bool& character_device) {
+  if (const FailureCode failed = Create(name, GENERIC_WRITE, FILE_SHARE_READ, handle)) {
+    return failed;
+  }
+  Hold(handle);
+  character_device = GetFileType(Native(handle)) == FILE_TYPE_CHAR;
+  return kNoFailure;
+}
+
+FailureCode Read(Handle handle, void* into, std::size_t count, std::size_t& got) {
+  DWORD read = 0;
+  if (ReadFile(Native(handle), into, static_cast<DWORD>(count), &read, nullptr) == 0) {
+    return LastError();
+  }
+  got = read;
+  return kNoFailure;
+}
+
+FailureCode Write(Handle handle, const void* from, std::size_t count, std::size_t& stored) {
+  DWORD written = 0;
+  if (WriteFile(Native(handle), from, static_cast<DWORD>(count), &written, nullptr) == 0) {
+    return LastError();
+  }
+  stored = written;
+  return kNoFailure;
+}
+
+FailureCode Seek(Handle handle, std::int32_t position) {
+  // The system refuses a negative position itself (ERROR_NEGATIVE_SEEK).
+  LARGE_INTEGER distance{};
+  distance.QuadPart = position;
+  if (SetFilePointerEx(Native(handle), distance, nullptr, FILE_BEGIN) == 0) return LastError();
+  return kNoFailure;
+}
+
+FailureCode Position(Handle handle, std::int32_t& position) {
+  LARGE_INTEGER now{};
+  if (SetFilePointerEx(Native(handle), LARGE_INTEGER{}, &now, FILE_CURRENT) == 0) {
+    return LastError();
+  }
+  // Positions are 32-bit; a larger one cannot be given to the caller.
+  if (now.QuadPart > INT32_MAX) return ERROR_ARITHMETIC_OVERFLOW;
+  position = static_cast<std::int32_t>(now.QuadPart);
+  return kNoFailure;
+}
+
+FailureCode Size(Handle handle, std::int32_t& size) {
+  LARGE_INTEGER length{};
+  if (GetFileSizeEx(Native(handle), &length) == 0) return LastError();
+  if (length.QuadPart > INT32_MAX) return ERROR_ARITHMETIC_OVERFLOW;
+  size = static_cast<std::int32_t>(length.QuadPart);
+  return kNoFailure;
+}
+
+FailureCode Close(Handle handle) {
+  std::erase_if(held_files, [handle](const HeldFile& held) { return held.handle == handle; });
+  std::erase(open_handles, handle);
+  if (CloseHandle(Native(handle)) == 0) return LastError();
+  return kNoFailure;
+}
+
+std::uint32_t PlaceOf(const void* code_address) {
+  // The program is one static executable: all its code lies in its own image.
+  const auto base = reinterpret_cast<std::uintptr_t>(GetModuleHandleA(nullptr));
+  // The return address lies just past the call; one byte back is inside it.
+  const auto distance = reinterpret_cast<std::uintptr_t>(code_address) - base - 1;
+  return static_cast<std::uint32_t>(distance);
+}
+
+void EndProcess(FailureCode status) { ExitProcess(status); }
+
+}  // namespace io::platform
