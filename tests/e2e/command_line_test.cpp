@@ -6,6 +6,13 @@
 namespace fixture {
 namespace {
 
+#ifdef TUNSNIP_UNDER_WINE
+// Windows drops a trailing dot from a name: the argument tune. opens tune.
+constexpr const char* kTrailingDotFile = "tune";
+#else
+constexpr const char* kTrailingDotFile = "tune.";
+#endif
+
 const std::string kUsage = CrLf({"    Usage:", "  tunsnip [ayfilename]"});
 
 TEST(CommandLine, UsageLinesWithStatusZeroAndNoFile) {
@@ -30,7 +37,7 @@ TEST(CommandLine, OutputNamesFollowTheLastDot) {
   };
   for (const Case& c : {
            Case{"a.ay", "a.ay", "a.INI", "a_0_1.BIN"},
-           Case{"tune.", "tune.", "tune.INI", "tun_0_1.BIN"},
+           Case{kTrailingDotFile, "tune.", "tune.INI", "tun_0_1.BIN"},
            Case{"abc.ay", "abc.ay", "abc.INI", "abc_0_1.BIN"},
            Case{"abcd.ay", "abcd.ay", "abcd.INI", "abc_0_1.BIN"},
            Case{"a.b.ay", "a.b.ay", "a.b.INI", "a.b_0_1.BIN"},
@@ -82,8 +89,8 @@ TEST(CommandLine, NamesAreCutTo259Bytes) {
   const std::string argument = kept + std::string(40, 'x') + ".ay";
   const RunResult run = folder.Run(argument);
   // The INI name, cut the same way, is the input itself: refused, input intact.
-  EXPECT_EQ(run.status, 16) << run.console;
-  EXPECT_TRUE(EndsWithFailureLine(run.console, 16)) << run.console;
+  EXPECT_EQ(run.status, static_cast<int>(kHeldFile)) << run.console;
+  EXPECT_TRUE(EndsWithFailureLine(run.console, kHeldFile)) << run.console;
   EXPECT_EQ(folder.Files().at(kept), std::string(input.begin(), input.end()));
   EXPECT_EQ(folder.Files().size(), 1u);
 }

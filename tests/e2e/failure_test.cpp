@@ -27,9 +27,9 @@ TEST(Failure, LeavesWholeIniPiecesAndFinishedBinFiles) {
   ScratchFolder folder;
   folder.Write("tune.ay", SampleFailingInSongOne());
   const RunResult run = folder.Run("tune.ay");
-  EXPECT_EQ(run.status, 22);
+  EXPECT_EQ(run.status, static_cast<int>(kNegativeSeek));
   EXPECT_EQ(BeforeFailureLine(run.console), kSampleConsole);
-  EXPECT_TRUE(EndsWithFailureLine(run.console, 22)) << run.console;
+  EXPECT_TRUE(EndsWithFailureLine(run.console, kNegativeSeek)) << run.console;
   const auto files = folder.Files();
   // The text produced before the failed seek, cut to whole 128-byte pieces.
   const std::string ini_so_far = SampleTuneIni().substr(0, SampleTuneIni().find("CodeName2=tun_1"));
@@ -49,7 +49,7 @@ TEST(Failure, BetweenOneAndTwoPiecesLeavesExactly128Bytes) {
   ScratchFolder folder;
   folder.Write("tune.ay", layout.Build());
   const RunResult run = folder.Run("tune.ay");
-  EXPECT_EQ(run.status, 22);
+  EXPECT_EQ(run.status, static_cast<int>(kNegativeSeek));
   EXPECT_EQ(folder.Files().at("tune.INI"), SampleTuneIni().substr(0, 128));
 }
 
@@ -80,16 +80,19 @@ TEST(Failure, OutputThatCannotBeWritten) {
   };
   const std::vector<Case> cases = {
       {"INI on /dev/full",
-       [](const ScratchFolder& f) { fs::create_symlink("/dev/full", f.work() / "tune.INI"); }, 28,
+       [](const ScratchFolder& f) { fs::create_symlink("/dev/full", f.work() / "tune.INI"); },
+       kDiskFull,
        "Author: Demo Group\r\nMisc: Test tune\r\n", "tun_0_1.BIN"},
       {"BIN on /dev/full",
        [](const ScratchFolder& f) { fs::create_symlink("/dev/full", f.work() / "tun_0_2.BIN"); },
-       28, "Author: Demo Group\r\nMisc: Test tune\r\nSong #0 Title: Intro\r\n", "tun_1_2.BIN"},
+       kDiskFull, "Author: Demo Group\r\nMisc: Test tune\r\nSong #0 Title: Intro\r\n", "tun_1_2.BIN"},
       {"folder in the way of the INI",
-       [](const ScratchFolder& f) { fs::create_directory(f.work() / "tune.INI"); }, 21, "",
+       [](const ScratchFolder& f) { fs::create_directory(f.work() / "tune.INI"); },
+       kFolderInTheWay, "",
        "tun_0_1.BIN"},
       {"folder in the way of a BIN",
-       [](const ScratchFolder& f) { fs::create_directory(f.work() / "tun_1_2.BIN"); }, 21,
+       [](const ScratchFolder& f) { fs::create_directory(f.work() / "tun_1_2.BIN"); },
+       kFolderInTheWay,
        "Author: Demo Group\r\nMisc: Test tune\r\nSong #0 Title: Intro\r\nSong #1 Title: Main "
        "theme\r\n",
        "tun_1_2.BIN"},
@@ -129,7 +132,7 @@ TEST(Failure, WriteRefusedAtTheSizeLimit) {
   RunSetup setup{{"tune.ay"}, Console::kDevNull};
   setup.file_size_limit = 128;  // the first piece fits exactly, the next is refused
   const RunResult run = folder.Run(setup);
-  EXPECT_EQ(run.status, 27);
+  EXPECT_EQ(run.status, static_cast<int>(kPastSizeLimit));
   EXPECT_EQ(folder.Files().at("tune.INI"), SampleTuneIni().substr(0, 128));
 }
 
@@ -140,7 +143,7 @@ TEST(Failure, ConsoleFaults) {
     int status;
   };
   for (const Case& c : {Case{"closed standard output", Console::kClosed, 103},
-                        Case{"console that is full", Console::kDevFull, 28}}) {
+                        Case{"console that is full", Console::kDevFull, kDiskFull}}) {
     ScratchFolder folder;
     folder.Write("tune.ay", LayOutAy(SampleTune()).Build());
     const RunResult run = folder.Run(RunSetup{{"tune.ay"}, c.console});
@@ -161,7 +164,8 @@ TEST(Failure, LostConsoleTextNeverEndsWithZero) {
   };
   ScratchFolder folder;
   for (const Case& c :
-       {Case{Console::kDevFull, 28}, Case{Console::kBrokenPipe, 32}, Case{Console::kClosed, 103}}) {
+       {Case{Console::kDevFull, kDiskFull}, Case{Console::kBrokenPipe, kReaderGone},
+        Case{Console::kClosed, 103}}) {
     const RunResult run = folder.Run(RunSetup{{}, c.console});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.signal, 0);
@@ -170,7 +174,7 @@ TEST(Failure, LostConsoleTextNeverEndsWithZero) {
   // run completes, and only the final flush finds the reader gone.
   folder.Write("tune.ay", LayOutAy(SampleTune()).Build());
   const RunResult run = folder.Run(RunSetup{{"tune.ay"}, Console::kBrokenPipe});
-  EXPECT_EQ(run.status, 32);
+  EXPECT_EQ(run.status, static_cast<int>(kReaderGone));
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(folder.Files().at("tune.INI"), SampleTuneIni());
 }

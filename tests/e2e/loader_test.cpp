@@ -35,8 +35,8 @@ TEST(Loader, RejectsOtherFilesQuietlyAndCreatesNothing) {
 TEST(Loader, MissingFileEndsWithItsErrorNumber) {
   ScratchFolder folder;
   const RunResult run = folder.Run("tune.ay");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_TRUE(EndsWithFailureLine(run.console, 2)) << run.console;
+  EXPECT_EQ(run.status, static_cast<int>(kFileNotFound));
+  EXPECT_TRUE(EndsWithFailureLine(run.console, kFileNotFound)) << run.console;
   EXPECT_EQ(BeforeFailureLine(run.console), "");
   EXPECT_TRUE(folder.Files().empty());
 }
@@ -45,8 +45,9 @@ TEST(Loader, InputThatIsAFolderEndsWithItsErrorNumber) {
   ScratchFolder folder;
   std::filesystem::create_directory(folder.work() / "tune.ay");
   const RunResult run = folder.Run("tune.ay");
-  EXPECT_EQ(run.status, 21);  // opened fine, the first read is refused
-  EXPECT_TRUE(EndsWithFailureLine(run.console, 21)) << run.console;
+  // Refused at the open (Windows) or at the first read (POSIX).
+  EXPECT_EQ(run.status, static_cast<int>(kFolderInTheWay));
+  EXPECT_TRUE(EndsWithFailureLine(run.console, kFolderInTheWay)) << run.console;
 }
 
 // Each case bends one thing of the sample tune; all fail while loading, before
@@ -61,18 +62,18 @@ TEST(Loader, FailsWhereThePointersLead) {
   const std::vector<Case> cases = {
       {"empty file", [](ByteLayout&) {}, 0u, 100},
       {"header cut short", [](ByteLayout&) {}, 19u, 100},
-      {"author before the start", [](ByteLayout& l) { l.Set("AuthorRef", -13); }, std::nullopt, 22},
+      {"author before the start", [](ByteLayout& l) { l.Set("AuthorRef", -13); }, std::nullopt, kNegativeSeek},
       {"misc far before the start", [](ByteLayout& l) { l.Set("MiscRef", -32768); }, std::nullopt,
-       22},
+       kNegativeSeek},
       {"song table before the start", [](ByteLayout& l) { l.Set("SongTableRef", -19); },
-       std::nullopt, 22},
-      {"name before the start", [](ByteLayout& l) { l.Set("NameRef1", -30000); }, std::nullopt, 22},
+       std::nullopt, kNegativeSeek},
+      {"name before the start", [](ByteLayout& l) { l.Set("NameRef1", -30000); }, std::nullopt, kNegativeSeek},
       {"song data before the start", [](ByteLayout& l) { l.Set("SongDataRef0", -100); },
-       std::nullopt, 22},
+       std::nullopt, kNegativeSeek},
       {"points before the start", [](ByteLayout& l) { l.Set("PointsRef0", -200); }, std::nullopt,
-       22},
+       kNegativeSeek},
       {"block list before the start", [](ByteLayout& l) { l.Set("BlockListRef1", -300); },
-       std::nullopt, 22},
+       std::nullopt, kNegativeSeek},
       {"author at the end", [](ByteLayout& l) { l.PointAt("AuthorRef", "end"); }, std::nullopt,
        100},
       {"song table past the end", [](ByteLayout& l) { l.Set("SongTableRef", 32767); }, std::nullopt,

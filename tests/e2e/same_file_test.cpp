@@ -1,6 +1,7 @@
 // No output may destroy a file the run holds open: the AY file, the INI file,
 // or the regular file that standard output writes to. Such a name is refused
-// with EBUSY before anything is created or truncated.
+// (EBUSY, or a sharing violation on Windows) before anything is created or
+// truncated.
 #include <gtest/gtest.h>
 
 #include "support/scenes.h"
@@ -9,8 +10,6 @@ namespace fixture {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kBusy = 16;
 
 TEST(SameFile, InputIsNeverAnOutput) {
   struct Case {
@@ -43,9 +42,9 @@ TEST(SameFile, InputIsNeverAnOutput) {
     folder.Write(c.input, input);
     c.prepare(folder);
     const RunResult run = folder.Run(c.argument);
-    EXPECT_EQ(run.status, kBusy) << c.what;
+    EXPECT_EQ(run.status, static_cast<int>(kHeldFile)) << c.what;
     EXPECT_EQ(BeforeFailureLine(run.console), c.console) << c.what;
-    EXPECT_TRUE(EndsWithFailureLine(run.console, kBusy)) << c.what << "\n" << run.console;
+    EXPECT_TRUE(EndsWithFailureLine(run.console, kHeldFile)) << c.what << "\n" << run.console;
     EXPECT_EQ(ReadFile(folder.work() / c.input), AsText(input)) << c.what;
   }
 }
@@ -57,8 +56,8 @@ TEST(SameFile, ConsoleRedirectedIntoTheIni) {
   RunSetup setup{{"tune.ay"}};
   setup.console_path = folder.work() / "tune.INI";
   const RunResult run = folder.Run(setup);
-  EXPECT_EQ(run.status, kBusy);
-  EXPECT_TRUE(EndsWithFailureLine(run.console, kBusy)) << run.console;
+  EXPECT_EQ(run.status, static_cast<int>(kHeldFile));
+  EXPECT_TRUE(EndsWithFailureLine(run.console, kHeldFile)) << run.console;
   EXPECT_EQ(BeforeFailureLine(run.console), "");
   EXPECT_EQ(folder.Files().size(), 2u);  // the input and the console's file
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/ay_fixture.h"
+#include "support/error_numbers.h"
 #include "support/scratch_run.h"
 
 namespace fixture {

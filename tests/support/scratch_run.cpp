@@ -28,6 +28,20 @@ std::string Drain(int fd) {
   }
 }
 
+// Wine's console host hides the cursor around every write to a terminal;
+// those switches are its own, not the program's.
+std::string WithoutCursorSwitches(std::string text) {
+#ifdef TUNSNIP_UNDER_WINE
+  for (const std::string_view wine_switch : {"\x1b[?25l", "\x1b[?25h"}) {
+    for (std::size_t at = text.find(wine_switch); at != std::string::npos;
+         at = text.find(wine_switch, at)) {
+      text.erase(at, wine_switch.size());
+    }
+  }
+#endif
+  return text;
+}
+
 // Opens the pseudo-terminal pair; the child's end is raw, so no line-end
 // translation stands between the program and the test.
 void OpenTerminal(int& parent_end, int& child_end) {
@@ -58,11 +72,16 @@ void OpenTerminal(int& parent_end, int& child_end) {
     const rlimit limit{*setup.file_size_limit, *setup.file_size_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
-  const std::string program = TunsnipPath();
   std::vector<char*> argv;
   for (const std::string& word : setup.launcher) argv.push_back(const_cast<char*>(word.c_str()));
   // A sanitized build's leak check cannot work under a tracer.
   if (!setup.launcher.empty()) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+#ifdef TUNSNIP_UNDER_WINE
+  setenv("WINEPREFIX", TUNSNIP_WINEPREFIX, 1);
+  setenv("WINEDEBUG", "-all", 1);
+  argv.push_back(const_cast<char*>(TUNSNIP_WINE));
+#endif
+  const std::string program = TunsnipPath();
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : setup.arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -137,7 +156,7 @@ RunResult ScratchFolder::Run(const RunSetup& setup) const {
 
   RunResult result;
   if (reading_end >= 0) {
-    result.console = Drain(reading_end);
+    result.console = WithoutCursorSwitches(Drain(reading_end));
     close(reading_end);
   }
   int status = 0;
