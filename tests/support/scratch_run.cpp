@@ -77,11 +77,13 @@ void OpenTerminal(int& parent_end, int& child_end) {
   // A sanitized build's leak check cannot work under a tracer.
   if (!setup.launcher.empty()) setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
 #ifdef TUNSNIP_UNDER_WINE
-  setenv("WINEPREFIX", TUNSNIP_WINEPREFIX, 1);
-  setenv("WINEDEBUG", "-all", 1);
-  argv.push_back(const_cast<char*>(TUNSNIP_WINE));
+  if (!setup.posix_program) {
+    setenv("WINEPREFIX", TUNSNIP_WINEPREFIX, 1);
+    setenv("WINEDEBUG", "-all", 1);
+    argv.push_back(const_cast<char*>(TUNSNIP_WINE));
+  }
 #endif
-  const std::string program = TunsnipPath();
+  const std::string program = setup.posix_program.value_or(TunsnipPath());
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : setup.arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));

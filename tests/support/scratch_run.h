@@ -33,6 +33,9 @@ struct RunSetup {
   std::filesystem::path in = ".";
   // A program that starts tunsnip for the test (strace, say), with its arguments.
   std::vector<std::string> launcher;
+  // A POSIX build of tunsnip to run instead of the program under test, as it
+  // is, with no wine before it: the wine scenes compare the two builds.
+  std::optional<std::string> posix_program;
 };
 
 struct RunResult {

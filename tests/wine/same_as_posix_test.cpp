@@ -1,0 +1,56 @@
+// tunsnip.exe and the POSIX build on every real rip: the same console bytes
+// and the same files, failures with the Windows number for the same cause.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/scenes.h"
+
+namespace fixture {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The failure codes of the POSIX build, as the Windows build reports them.
+unsigned WindowsCode(int posix_status) {
+  const std::map<int, unsigned> codes = {
+      {0, 0}, {ENOENT, kFileNotFound}, {EINVAL, kNegativeSeek}, {100, 100}, {101, 101}, {103, 103}};
+  const auto found = codes.find(posix_status);
+  return found == codes.end() ? 0xFFFFFFFFu : found->second;
+}
+
+TEST(SameAsPosix, EveryCorpusFile) {
+  const fs::path corpus = TUNSNIP_CORPUS_DIR;
+  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no AY corpus at " << corpus;
+  int files = 0;
+  int failures = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string name = entry.path().filename().string();
+    ScratchFolder posix_folder;
+    ScratchFolder windows_folder;
+    fs::copy_file(entry.path(), posix_folder.work() / name);
+    fs::copy_file(entry.path(), windows_folder.work() / name);
+    RunSetup posix_setup{{name}};
+    posix_setup.posix_program = TUNSNIP_POSIX_PROGRAM;
+    const RunResult posix = posix_folder.Run(posix_setup);
+    const RunResult windows = windows_folder.Run(name);
+    EXPECT_EQ(windows.status, static_cast<int>(WindowsCode(posix.status))) << name;
+    if (posix.status != 0) {
+      ++failures;
+      // The place numbers belong to each build's own code.
+      EXPECT_EQ(BeforeFailureLine(windows.console), BeforeFailureLine(posix.console)) << name;
+      EXPECT_TRUE(EndsWithFailureLine(windows.console, WindowsCode(posix.status))) << name;
+    } else {
+      EXPECT_EQ(windows.console, posix.console) << name;
+    }
+    EXPECT_EQ(windows_folder.Files(), posix_folder.Files()) << name;
+  }
+  EXPECT_GT(files, 0);
+  std::cout << "[ corpus   ] " << files << " files compared, " << failures
+            << " of them failing on both builds\n";
+}
+
+}  // namespace
+}  // namespace fixture
