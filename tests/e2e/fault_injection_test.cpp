@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -19,18 +20,49 @@ namespace fs = std::filesystem;
 const std::set<std::string> kInjectable = {"read",  "write", "openat",
                                            "lseek", "close", "newfstatat"};
 constexpr int kInjectedError = 5;  // EIO, which no request here meets by itself
+// Our start-up ends with the check of standard error.
+constexpr std::string_view kStartDone = "fcntl(2, F_GETFD)";
 
 struct Request {
   std::string name;
-  int ordinal = 0;      // among the process's requests of the same name, from 1
+  int ordinal = 0;      // among the run's requests of the same name after start-up, from 1
+  int since_exec = 0;   // the same, counted from the start of the process
   int descriptor = -1;  // the one it works on, or the one openat returned
   std::string path;     // for openat and newfstatat
 };
 
+// One strace line: the request's name, its first argument, the path it names
+// (if any) and its result.
+const std::regex kCall(R"(^(\w+)\((\w+)(?:, \"([^\"]*)\")?.* = (-?\d+))");
+
 bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
 
-// Traces a clean run and returns its requests after start-up, which ends with
-// the check of standard error.
+// Requests of one name in a trace: how many came before our start-up was
+// done (a sanitized build reads a varying number of times before main), and
+// the ordinal after start-up of the one that strace made fail.
+struct InjectedTrace {
+  int before_start = 0;
+  int injected = 0;
+};
+
+InjectedTrace ReadInjectedTrace(const fs::path& trace, const std::string& name) {
+  std::ifstream lines(trace);
+  InjectedTrace seen;
+  bool started = false;
+  int after_start = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(kStartDone, 0) == 0) started = true;
+    if (line.rfind(name + "(", 0) != 0) continue;
+    if (!started) {
+      ++seen.before_start;
+    } else if (++after_start, line.find("(INJECTED)") != std::string::npos) {
+      seen.injected = after_start;
+    }
+  }
+  return seen;
+}
+
+// Traces a clean run and returns its requests after start-up.
 std::vector<Request> TraceRequests(const ScratchFolder& folder, const std::string& argument,
                                    RunResult& run) {
   const fs::path trace = folder.root() / "trace";
@@ -40,17 +72,17 @@ std::vector<Request> TraceRequests(const ScratchFolder& folder, const std::strin
   run = folder.Run(setup);
   std::ifstream lines(trace);
   std::map<std::string, int> seen;
+  std::map<std::string, int> seen_since_exec;
   std::vector<Request> requests;
   bool started = false;
-  const std::regex call(R"(^(\w+)\((\w+)(?:, \"([^\"]*)\")?.* = (-?\d+))");
   for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(kStartDone, 0) == 0) started = true;
     std::smatch match;
-    if (!std::regex_search(line, match, call)) continue;
+    if (!std::regex_search(line, match, kCall)) continue;
     const std::string name = match[1];
-    const int ordinal = ++seen[name];
-    if (line.rfind("fcntl(2, F_GETFD)", 0) == 0) started = true;
+    const int since_exec = ++seen_since_exec[name];
     if (!started || !kInjectable.count(name)) continue;
-    Request request{name, ordinal};
+    Request request{name, ++seen[name], since_exec};
     if (name == "openat" || name == "newfstatat") request.path = match[3];
     if (name == "openat") {
       request.descriptor = std::stoi(match[4]);
@@ -60,6 +92,35 @@ std::vector<Request> TraceRequests(const ScratchFolder& folder, const std::strin
     requests.push_back(request);
   }
   return requests;
+}
+
+// Runs the program on `input` in a fresh folder with `request` failing.
+// strace counts a request by its ordinal since the process began, so a
+// start-up that varies can move the fault; the trace tells where it landed,
+// and the run is repeated, afresh, until it lands on the request meant.
+// False if it never did.
+bool RunWithFault(const Bytes& input, const std::string& argument, const Request& request,
+                  std::optional<ScratchFolder>& folder, RunResult& run) {
+  int before_start = request.since_exec - request.ordinal;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    folder.emplace();
+    folder->Write(argument, input);
+    const fs::path trace = folder->root() / "injected-trace";
+    RunSetup setup{{argument}};
+    setup.launcher = {"strace",
+                      "-o",
+                      trace.string(),
+                      "-e",
+                      "trace=" + request.name + ",fcntl",
+                      "-e",
+                      "inject=" + request.name +
+                          ":error=EIO:when=" + std::to_string(before_start + request.ordinal)};
+    run = folder->Run(setup);
+    const InjectedTrace seen = ReadInjectedTrace(trace, request.name);
+    if (seen.before_start == before_start && seen.injected == request.ordinal) return true;
+    before_start = seen.before_start;
+  }
+  return false;
 }
 
 void FailEachRequestInTurn(const Bytes& input, const std::string& argument) {
@@ -94,18 +155,9 @@ void FailEachRequestInTurn(const Bytes& input, const std::string& argument) {
     const Request& request = requests[i];
     const std::string what = request.name + " #" + std::to_string(request.ordinal) + " (" +
                              (request.path.empty() ? target[i] : request.path) + ")";
-    ScratchFolder folder;
-    folder.Write(argument, input);
-    RunSetup setup{{argument}};
-    setup.launcher = {
-        "strace",
-        "-o",
-        "/dev/null",
-        "-e",
-        "trace=" + request.name,
-        "-e",
-        "inject=" + request.name + ":error=EIO:when=" + std::to_string(request.ordinal)};
-    const RunResult run = folder.Run(setup);
+    std::optional<ScratchFolder> folder;
+    RunResult run;
+    ASSERT_TRUE(RunWithFault(input, argument, request, folder, run)) << what << " never failed";
     EXPECT_EQ(run.status, kInjectedError) << what;
 
     if (request.descriptor == 1 && request.name != "openat") {
@@ -117,7 +169,7 @@ void FailEachRequestInTurn(const Bytes& input, const std::string& argument) {
       EXPECT_EQ(complete.console.substr(0, before.size()), before) << what;
     }
 
-    const auto files = folder.Files();
+    const auto files = folder->Files();
     EXPECT_EQ(files.at(argument), AsText(input)) << what;
     if (files.count(ini_name)) {
       const std::string& ini = files.at(ini_name);
