@@ -4,6 +4,8 @@
 #include "ay/ay_loader.h"
 
 #include <array>
+#include <map>
+#include <memory>
 
 namespace ay {
 namespace {
@@ -13,8 +15,12 @@ io::ByteFile ay_file;
 TAyHeader header;
 std::string author_text;
 std::string misc_text;
-std::vector<std::string> song_names;
+std::vector<TSongName> song_names;
 std::vector<TSong> songs;
+
+// What was read at each place, for songs that read the same place again.
+std::map<std::int32_t, TSongName> names_read_at;
+std::map<std::int32_t, std::shared_ptr<const TBlockList>> lists_read_at;
 
 constexpr std::uint32_t kAddressSpace = 0x10000;
 
@@ -37,17 +43,28 @@ void ReadText(std::string& text) {
   }
 }
 
-void SeekRelative(std::int32_t field_position, TWordField ref) {
-  io::SeekTo(ay_file, field_position + SwapSmallInt(ref));
+// Seeks to the place the pointer designates and returns it. Positions are
+// 32-bit: one past the top of a 2 GiB file wraps and the seek refuses it.
+std::int32_t SeekRelative(std::int32_t field_position, TWordField ref) {
+  const auto position = static_cast<std::int32_t>(std::int64_t{field_position} + SwapSmallInt(ref));
+  io::SeekTo(ay_file, position);
+  return position;
+}
+
+// The value read at `position`, or an equal one read there before. Every song
+// still reads its own; only what is kept is shared.
+template <typename T>
+std::shared_ptr<const T> KeepOnce(std::map<std::int32_t, std::shared_ptr<const T>>& read_at,
+                                  std::int32_t position, T&& value) {
+  std::shared_ptr<const T>& earlier = read_at[position];
+  if (!earlier || *earlier != value) earlier = std::make_shared<const T>(std::move(value));
+  return earlier;
 }
 
 // `load_field` is the entry's load address, already read and not 0.
-void ReadBlock(TSong& song, TWordField load_field) {
-  ++song.BlockCount;
+void ReadBlock(TBlockList& list, TWordField load_field) {
   const std::uint16_t address = SwapWord(load_field);
-  song.BlockAddrs.push_back(address);
-  // Only the first block can find InitAddr still 0, as no load address is 0.
-  if (song.InitAddr == 0) song.InitAddr = address;
+  list.BlockAddrs.push_back(address);
 
   std::uint32_t length = SwapWord(ReadWord());
   if (address + length > kAddressSpace) length = kAddressSpace - address;
@@ -63,13 +80,15 @@ void ReadBlock(TSong& song, TWordField load_field) {
   if (std::int64_t{size} < std::int64_t{offset} + length) {
     length = static_cast<std::uint16_t>(std::int64_t{size} - offset);
   }
-  song.BlockLengths.push_back(static_cast<std::uint16_t>(length));
-  song.BlockOffsets.push_back(offset);
+  list.BlockLengths.push_back(static_cast<std::uint16_t>(length));
+  list.BlockOffsets.push_back(offset);
 }
 
 void ReadSong(std::int32_t entry_position, const TSongEntry& entry) {
-  SeekRelative(entry_position, entry.NameRef);
-  ReadText(song_names.emplace_back());
+  const std::int32_t name_position = SeekRelative(entry_position, entry.NameRef);
+  std::string name;
+  ReadText(name);
+  song_names.push_back(KeepOnce(names_read_at, name_position, std::move(name)));
 
   SeekRelative(entry_position + kSongDataRefAt, entry.SongDataRef);
   const TSongData data = DecodeSongData(ReadBytes<TSongData::kSize>());
@@ -83,12 +102,18 @@ void ReadSong(std::int32_t entry_position, const TSongEntry& entry) {
   song.InitAddr = SwapWord(points.InitAddr);
   song.InterruptAddr = SwapWord(points.InterruptAddr);
 
-  SeekRelative(data_position + kBlockListRefAt, data.BlockListRef);
+  const std::int32_t list_position =
+      SeekRelative(data_position + kBlockListRefAt, data.BlockListRef);
   song.HighRegByte = data.HighRegByte;
   song.LowRegByte = data.LowRegByte;
+  TBlockList list;
   for (TWordField load = ReadWord(); SwapWord(load) != 0; load = ReadWord()) {
-    ReadBlock(song, load);
+    ReadBlock(list, load);
   }
+  song.BlockCount = static_cast<std::int32_t>(list.BlockAddrs.size());
+  // No load address is 0, so only the first block can stand in for an InitAddr of 0.
+  if (song.InitAddr == 0 && song.BlockCount > 0) song.InitAddr = list.BlockAddrs.front();
+  song.Blocks = KeepOnce(lists_read_at, list_position, std::move(list));
 }
 
 }  // namespace
@@ -96,7 +121,7 @@ void ReadSong(std::int32_t entry_position, const TSongEntry& entry) {
 const TAyHeader& AyHeader() { return header; }
 const std::string& AuthorText() { return author_text; }
 const std::string& MiscText() { return misc_text; }
-const std::vector<std::string>& SongNames() { return song_names; }
+const std::vector<TSongName>& SongNames() { return song_names; }
 const std::vector<TSong>& Songs() { return songs; }
 io::ByteFile& AyFile() { return ay_file; }
 
@@ -105,6 +130,8 @@ bool LoadAyFile(std::string_view path) {
   misc_text.clear();
   song_names.clear();
   songs.clear();
+  names_read_at.clear();
+  lists_read_at.clear();
   io::OpenInput(ay_file, path);
   header = DecodeHeader(ReadBytes<TAyHeader::kSize>());
   if (header.Magic != kMagic) {

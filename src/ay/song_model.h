@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,17 @@
 #include "io/file_access.h"
 
 namespace ay {
+
+// One song's blocks, element k of each array describing block k + 1.
+struct TBlockList {
+  std::vector<std::uint16_t> BlockAddrs;
+  // Already cut to the top of the address space and to the end of the file.
+  std::vector<std::uint16_t> BlockLengths;
+  // Absolute positions in the AY file; may be negative or past its end.
+  std::vector<std::int32_t> BlockOffsets;
+
+  bool operator==(const TBlockList&) const = default;
+};
 
 struct TSong {
   std::uint16_t StackAddr = 0;
@@ -18,18 +30,19 @@ struct TSong {
   std::uint8_t HighRegByte = 0;
   std::uint8_t LowRegByte = 0;
   std::int32_t BlockCount = 0;
-  std::vector<std::uint16_t> BlockAddrs;
-  // Already cut to the top of the address space and to the end of the file.
-  std::vector<std::uint16_t> BlockLengths;
-  // Absolute positions in the AY file; may be negative or past its end.
-  std::vector<std::int32_t> BlockOffsets;
+  // Never null after loading. Songs whose lists read the same from the same
+  // place share one, so 256 songs over one long list cost the memory of one.
+  std::shared_ptr<const TBlockList> Blocks;
 };
+
+// A song name; shared like the block lists, for the same reason.
+using TSongName = std::shared_ptr<const std::string>;
 
 // Filled by LoadAyFile only; valid for the rest of the run.
 const TAyHeader& AyHeader();
 const std::string& AuthorText();
 const std::string& MiscText();
-const std::vector<std::string>& SongNames();
+const std::vector<TSongName>& SongNames();
 const std::vector<TSong>& Songs();
 
 // The AY file, open for reading from a successful LoadAyFile to CloseAyFile.

@@ -53,9 +53,10 @@ bool FindWrittenBlock(std::int32_t offset, std::uint16_t length, std::string& na
 std::string ResolveBlockFile(int song, int block_number) {
   const ay::TSong& entry = ay::Songs()[static_cast<std::size_t>(song)];
   const auto at = static_cast<std::size_t>(block_number - 1);
-  const std::uint16_t address = entry.BlockAddrs[at];
-  const std::uint16_t length = entry.BlockLengths[at];
-  const std::int32_t offset = entry.BlockOffsets[at];
+  const ay::TBlockList& blocks = *entry.Blocks;
+  const std::uint16_t address = blocks.BlockAddrs[at];
+  const std::uint16_t length = blocks.BlockLengths[at];
+  const std::int32_t offset = blocks.BlockOffsets[at];
 
   std::string name;
   if (FindWrittenBlock(offset, length, name)) return name;

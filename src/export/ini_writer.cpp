@@ -39,7 +39,7 @@ void WriteIniHeader(const std::string& argument) {
 
 void WriteSongHeader(int song) {
   Line("NewSong=This");
-  Line("SongName=" + Quoted(ay::SongNames()[static_cast<std::size_t>(song)]));
+  Line("SongName=" + Quoted(*ay::SongNames()[static_cast<std::size_t>(song)]));
 }
 
 void WriteSongSection(int song) {
@@ -52,7 +52,7 @@ void WriteSongSection(int song) {
   for (int k = 1; k <= entry.BlockCount; ++k) {
     const std::string number = std::to_string(k);
     io::WriteText(IniFile, "CodeStartAddr" + number + "=");
-    Line(std::to_string(entry.BlockAddrs[static_cast<std::size_t>(k - 1)]));
+    Line(std::to_string(entry.Blocks->BlockAddrs[static_cast<std::size_t>(k - 1)]));
     // After the whole address line, before the name line: the BIN file may be
     // written here.
     const std::string bin_name = ResolveBlockFile(song, k);

@@ -227,5 +227,33 @@ TEST(Export, SongsMaySharePointsAndTexts) {
             std::string::npos);
 }
 
+TEST(Export, SongsSharingABlockListKeepTheirOwnInitRule) {
+  ByteLayout layout = LayOutAy(SampleTune());
+  layout.PointAt("BlockListRef1", "block_list0")
+      .PointAt("NameRef1", "name0")
+      .Set("InitAddr0", 16384)
+      .Set("InitAddr1", 0);
+  ScratchFolder folder;
+  folder.Write("tune.ay", layout.Build());
+  const RunResult run = folder.Run("tune.ay");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.console, CrLf({"Author: Demo Group", "Misc: Test tune", "Song #0 Title: Intro",
+                               "Song #1 Title: Intro"}));
+  const auto files = folder.Files();
+  const std::string blocks =
+      "CodeStartAddr1=32768\r\nCodeName1=tun_0_1.BIN\r\n"
+      "CodeStartAddr2=49152\r\nCodeName2=tun_0_2.BIN\r\n";
+  EXPECT_NE(files.at("tune.INI")
+                .find("SongName=\"Intro\"\r\nStack=65280\r\nAReg=0\r\n"
+                      "LowReg=0\r\nJpAddr=16384\r\nIntAddr=DUMMY\r\n" +
+                      blocks +
+                      "NewSong=This\r\nSongName=\"Intro\"\r\n"
+                      "Stack=65280\r\nAReg=1\r\nLowReg=2\r\nJpAddr=32768\r\n"
+                      "IntAddr=0\r\n" +
+                      blocks),
+            std::string::npos);
+  EXPECT_EQ(files.size(), 4u);  // input, INI and song 0's two blocks
+}
+
 }  // namespace
 }  // namespace fixture

@@ -29,9 +29,10 @@ void Require(bool condition) {
 void RequireEveryBlockInItsFile(const std::vector<std::uint8_t>& input) {
   const fuzz::Folder& folder = fuzz::CurrentFolder();
   for (const ay::TSong& song : ay::Songs()) {
-    for (std::size_t k = 0; k < song.BlockAddrs.size(); ++k) {
-      const std::int32_t offset = song.BlockOffsets[k];
-      const std::uint16_t length = song.BlockLengths[k];
+    const ay::TBlockList& blocks = *song.Blocks;
+    for (std::size_t k = 0; k < blocks.BlockAddrs.size(); ++k) {
+      const std::int32_t offset = blocks.BlockOffsets[k];
+      const std::uint16_t length = blocks.BlockLengths[k];
       std::string name;
       Require(exporter::FindWrittenBlock(offset, length, name));
       const auto file = folder.find(name);

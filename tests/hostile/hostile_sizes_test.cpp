@@ -12,7 +12,10 @@ namespace {
 // `songs` songs that all share one song record and so one block list of
 // `blocks` entries. Each entry's data pointer is 0: its two bytes are the
 // pointer field itself, so every block starts somewhere else and is distinct.
-Bytes SharedBlockList(int songs, int blocks) {
+// Every song's name is one text of `name_length` bytes, placed after the list
+// so that the list's pointer does not have to reach over it.
+Bytes SharedBlockList(int songs, int blocks, std::size_t name_length = 0) {
+  const char* name = name_length == 0 ? "text" : "name";
   ByteLayout layout;
   layout.Raw("ZXAYEMUL")
       .Byte(3)
@@ -24,13 +27,14 @@ Bytes SharedBlockList(int songs, int blocks) {
       .Byte(0)
       .RefTo("table");
   layout.Label("table");
-  for (int i = 0; i < songs; ++i) layout.RefTo("text").RefTo("data");
+  for (int i = 0; i < songs; ++i) layout.RefTo(name).RefTo("data");
   layout.Label("data").Raw(Bytes{0, 1, 2, 3, 0, 0, 0, 0, 0, 0}).RefTo("points").RefTo("list");
   layout.Label("points").Word(0xFF00).Word(0).Word(0x8000);
   layout.Label("text").Text("");
   layout.Label("list");
   for (int k = 0; k < blocks; ++k) layout.Word(0x8000).Word(2).Word(0);
   layout.Word(0);
+  if (name_length > 0) layout.Label("name").Text(std::string(name_length, 'x'));
   return layout.Build();
 }
 
@@ -41,6 +45,12 @@ long Measure(const char* what, const ScratchFolder& folder, const std::string& n
   std::cout << "[ hostile  ] " << what << ": file " << file_size << " bytes, status " << run.status
             << ", peak RSS " << peak << " KiB\n";
   return peak;
+}
+
+// What the file describes may be 256 times the file (every song over the same
+// list or name); memory must follow the file, not what it describes.
+void ExpectProportional(long peak_kib, std::size_t file_size) {
+  EXPECT_LT(peak_kib * 1024L, 32L * static_cast<long>(file_size) + 4L * 1024 * 1024);
 }
 
 TEST(HostileSizes, HundredThousandDistinctBlocks) {
@@ -56,7 +66,7 @@ TEST(HostileSizes, HundredThousandDistinctBlocks) {
   EXPECT_EQ(files.at("big_0_100000.BIN"), std::string(2, '\0'));
   EXPECT_TRUE(files.at("big.INI").ends_with(
       "CodeStartAddr100000=32768\r\nCodeName100000=big_0_100000.BIN\r\n"));
-  EXPECT_LT(peak, 64 * 1024);
+  ExpectProportional(peak, input.size());
 }
 
 TEST(HostileSizes, TwoHundredFiftySixSongsShareFiftyThousandBlocks) {
@@ -74,9 +84,28 @@ TEST(HostileSizes, TwoHundredFiftySixSongsShareFiftyThousandBlocks) {
   std::string tail(64, '\0');
   ini.read(tail.data(), 64);
   EXPECT_TRUE(tail.ends_with("CodeStartAddr50000=32768\r\nCodeName50000=all_0_50000.BIN\r\n"));
-  // Each song keeps block lists of its own (8 bytes a block); beyond them
-  // memory does not grow with the file.
-  EXPECT_LT(peak * 1024L, 256L * 50000 * 8 * 2 + 32L * 1024 * 1024);
+  ExpectProportional(peak, input.size());
+}
+
+TEST(HostileSizes, TwoHundredFiftySixSongsShareOneLongName) {
+  ScratchFolder folder;
+  constexpr std::size_t kNameLength = 64 * 1024;
+  const Bytes input = SharedBlockList(256, 1, kNameLength);
+  folder.Write("name.ay", input);
+  RunResult run;
+  const long peak = Measure("256 songs sharing a 64 KiB name", folder, "name.ay", input.size(),
+                            Console::kDevNull, run);
+  ASSERT_EQ(run.status, 0);
+  const std::string ini = ReadFile(folder.work() / "name.INI");
+  const std::string name_line = "\r\nSongName=\"" + std::string(kNameLength, 'x') + "\"\r\n";
+  std::size_t name_lines = 0;
+  for (std::size_t at = ini.find(name_line); at != std::string::npos;
+       at = ini.find(name_line, at + 1)) {
+    ++name_lines;
+  }
+  EXPECT_EQ(name_lines, 256u);
+  EXPECT_TRUE(ini.ends_with("CodeStartAddr1=32768\r\nCodeName1=nam_0_1.BIN\r\n"));
+  ExpectProportional(peak, input.size());
 }
 
 TEST(HostileSizes, MegabyteTextWithoutItsEnd) {
