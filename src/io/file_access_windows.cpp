@@ -60,8 +60,7 @@ bool IdentityOf(HANDLE handle, FileIdentity& identity) {
   if (GetFileInformationByHandle(handle, &information) == 0) return false;
   identity.long_id = false;
   identity.volume = information.dwVolumeSerialNumber;
-  const ULONGLONG index =
-      (ULONGLONG{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  const ULONGLONG index = (ULONGLONG{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
   std::memcpy(identity.file.data(), &index, sizeof index);
   return true;
 }
@@ -76,8 +75,8 @@ void Hold(Handle handle) {
 // The query opens nothing for reading or writing and lets everyone share.
 FailureCode RefuseHeldFile(const std::string& name) {
   const HANDLE query =
-      CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (query == INVALID_HANDLE_VALUE) {
     const FailureCode code = LastError();
     return code == ERROR_FILE_NOT_FOUND ? kNoFailure : code;
@@ -145,8 +144,8 @@ ConsoleState StartProcess() {
 }
 
 FailureCode OpenForReading(const std::string& name, Handle& handle) {
-  if (const FailureCode failed = Open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      OPEN_EXISTING, handle)) {
+  if (const FailureCode failed =
+          Open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, handle)) {
     return failed;
   }
   Hold(handle);
