@@ -7,15 +7,15 @@
 namespace fixture {
 
 #ifdef TUNSNIP_UNDER_WINE
-inline constexpr unsigned kFileNotFound = 2;      // ERROR_FILE_NOT_FOUND
-inline constexpr unsigned kPathNotFound = 3;      // ERROR_PATH_NOT_FOUND
-inline constexpr unsigned kFolderInTheWay = 5;    // ERROR_ACCESS_DENIED
-inline constexpr unsigned kHeldFile = 32;         // ERROR_SHARING_VIOLATION
-inline constexpr unsigned kDiskFull = 112;        // ERROR_DISK_FULL
-inline constexpr unsigned kNegativeSeek = 131;    // ERROR_NEGATIVE_SEEK
-inline constexpr unsigned kReaderGone = 233;      // ERROR_PIPE_NOT_CONNECTED
+inline constexpr unsigned kFileNotFound = 2;    // ERROR_FILE_NOT_FOUND
+inline constexpr unsigned kPathNotFound = 3;    // ERROR_PATH_NOT_FOUND
+inline constexpr unsigned kFolderInTheWay = 5;  // ERROR_ACCESS_DENIED
+inline constexpr unsigned kHeldFile = 32;       // ERROR_SHARING_VIOLATION
+inline constexpr unsigned kDiskFull = 112;      // ERROR_DISK_FULL
+inline constexpr unsigned kNegativeSeek = 131;  // ERROR_NEGATIVE_SEEK
+inline constexpr unsigned kReaderGone = 233;    // ERROR_PIPE_NOT_CONNECTED
 // What wine makes of EFBIG, a file growing past RLIMIT_FSIZE.
-inline constexpr unsigned kPastSizeLimit = 31;    // ERROR_GEN_FAILURE
+inline constexpr unsigned kPastSizeLimit = 31;  // ERROR_GEN_FAILURE
 #else
 inline constexpr unsigned kFileNotFound = ENOENT;
 inline constexpr unsigned kPathNotFound = ENOENT;
