@@ -59,12 +59,12 @@ FailureCode FlushBuffer(TextFile& file) {
   return code;
 }
 
-// Standard output opens on its first statement; when the process has none, it
-// stays closed and every statement to it fails.
+// Standard output opens on its first statement; when it cannot, it stays
+// closed and every statement to it fails.
 void OpenConsoleOnFirstUse(TextFile& file) {
   if (&file != &console || console_tried) return;
   console_tried = true;
-  if (!console_state.usable) return;
+  if (console_state.unusable != kNoFailure) return;
   console.handle = console_state.handle;
   console.flush_each_statement = console_state.character_device;
   console.open = true;
@@ -75,7 +75,8 @@ void OpenConsoleOnFirstUse(TextFile& file) {
 void WriteStatement(TextFile& file, std::string_view text, bool line_end, const void* place) {
   OpenConsoleOnFirstUse(file);
   if (!file.open) {
-    Record(kNotOpen);
+    const bool unusable_console = &file == &console && console_state.unusable != kNoFailure;
+    Record(unusable_console ? console_state.unusable : kNotOpen);
   } else {
     Record(AppendToBuffer(file, text));
     if (line_end) Record(AppendToBuffer(file, "\r\n"));
@@ -122,7 +123,9 @@ int FinishRun() {
 
 TextFile& StandardOutput() { return console; }
 
-bool StandardOutputIsTerminal() { return console_state.usable && console_state.terminal; }
+bool StandardOutputIsTerminal() {
+  return console_state.unusable == kNoFailure && console_state.terminal;
+}
 
 TUNSNIP_OPERATION void OpenInput(ByteFile& file, std::string_view name) {
   Handle handle = 0;

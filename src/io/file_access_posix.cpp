@@ -92,10 +92,14 @@ ConsoleState StartProcess() {
   if (!OccupyIfClosed(STDOUT_FILENO)) {
     struct stat status {};
     if (fstat(STDOUT_FILENO, &status) == 0) {
-      console.usable = true;
+      console.unusable = kNoFailure;
       console.character_device = S_ISCHR(status.st_mode);
       console.terminal = console.character_device && isatty(STDOUT_FILENO) == 1;
       if (S_ISREG(status.st_mode)) Hold(STDOUT_FILENO, status);
+    } else {
+      // Without knowing what it is, it cannot be used safely; the first
+      // statement reports why.
+      console.unusable = LastError();
     }
   }
   OccupyIfClosed(STDERR_FILENO);

@@ -135,7 +135,7 @@ ConsoleState StartProcess() {
   const DWORD type = GetFileType(output);
   if (Unusable(output, type)) return console;
   console.handle = reinterpret_cast<Handle>(output);
-  console.usable = true;
+  console.unusable = kNoFailure;
   console.character_device = type == FILE_TYPE_CHAR;
   DWORD mode = 0;
   console.terminal = GetConsoleMode(output, &mode) != 0;

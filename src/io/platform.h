@@ -14,7 +14,9 @@ namespace io::platform {
 
 struct ConsoleState {
   Handle handle = 0;
-  bool usable = false;
+  // Why standard output cannot be opened: kNoFailure when it can, kNotOpen
+  // when the process has none, or the error number of a refused question about it.
+  FailureCode unusable = kNotOpen;
   bool character_device = false;
   bool terminal = false;
 };

@@ -3,6 +3,7 @@
 // leave only what the requests before it made.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -20,15 +21,16 @@ namespace fs = std::filesystem;
 const std::set<std::string> kInjectable = {"read",  "write", "openat",
                                            "lseek", "close", "newfstatat"};
 constexpr int kInjectedError = 5;  // EIO, which no request here meets by itself
-// Our start-up ends with the check of standard error.
-constexpr std::string_view kStartDone = "fcntl(2, F_GETFD)";
+// Our own requests begin with the check of standard output; what comes before
+// is the loader's and the runtime's.
+constexpr std::string_view kOurStart = "fcntl(1, F_GETFD)";
 
 struct Request {
   std::string name;
   int ordinal = 0;      // among the run's requests of the same name after start-up, from 1
   int since_exec = 0;   // the same, counted from the start of the process
   int descriptor = -1;  // the one it works on, or the one openat returned
-  std::string path;     // for openat and newfstatat
+  std::string path;     // for openat and newfstatat by name
 };
 
 // One strace line: the request's name, its first argument, the path it names
@@ -51,7 +53,7 @@ InjectedTrace ReadInjectedTrace(const fs::path& trace, const std::string& name) 
   bool started = false;
   int after_start = 0;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(kStartDone, 0) == 0) started = true;
+    if (line.rfind(kOurStart, 0) == 0) started = true;
     if (line.rfind(name + "(", 0) != 0) continue;
     if (!started) {
       ++seen.before_start;
@@ -76,7 +78,7 @@ std::vector<Request> TraceRequests(const ScratchFolder& folder, const std::strin
   std::vector<Request> requests;
   bool started = false;
   for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(kStartDone, 0) == 0) started = true;
+    if (line.rfind(kOurStart, 0) == 0) started = true;
     std::smatch match;
     if (!std::regex_search(line, match, kCall)) continue;
     const std::string name = match[1];
@@ -84,10 +86,11 @@ std::vector<Request> TraceRequests(const ScratchFolder& folder, const std::strin
     if (!started || !kInjectable.count(name)) continue;
     Request request{name, ++seen[name], since_exec};
     if (name == "openat" || name == "newfstatat") request.path = match[3];
+    const std::string first = match[2];
     if (name == "openat") {
       request.descriptor = std::stoi(match[4]);
-    } else if (name != "newfstatat") {
-      request.descriptor = std::stoi(match[2]);
+    } else if (std::isdigit(static_cast<unsigned char>(first[0]))) {
+      request.descriptor = std::stoi(first);
     }
     requests.push_back(request);
   }
@@ -139,7 +142,7 @@ void FailEachRequestInTurn(const Bytes& input, const std::string& argument) {
   const std::string& complete_ini = complete_files.at(ini_name);
 
   // The file each request works on, and where each output was opened.
-  std::map<int, std::string> open_names;
+  std::map<int, std::string> open_names = {{1, "standard output"}};
   std::vector<std::string> target(requests.size());
   std::map<std::string, std::size_t> opened_at;
   for (std::size_t i = 0; i < requests.size(); ++i) {

@@ -60,7 +60,7 @@ using fuzz::open_files;
 
 ConsoleState StartProcess() {
   open_files.clear();
-  return ConsoleState{fuzz::kConsole, true, true, false};
+  return ConsoleState{fuzz::kConsole, kNoFailure, true, false};
 }
 
 FailureCode OpenForReading(const std::string& name, Handle& handle) {
