@@ -123,6 +123,21 @@ RunResult ScratchFolder::Run(const std::string& argument) const {
 }
 
 RunResult ScratchFolder::Run(const RunSetup& setup) const {
+  RunResult result = RunOnce(setup);
+#ifdef TUNSNIP_UNDER_WINE
+  // Under load wine now and then ends with 1 before the program has run: no
+  // output at all, where every run of tunsnip prints or ends otherwise.
+  for (int retry = 0;
+       retry < 2 && result.status == 1 && result.console.empty() && result.errors.empty();
+       ++retry) {
+    result = RunOnce(setup);
+  }
+#endif
+  EXPECT_EQ(result.errors, "") << "tunsnip wrote to standard error";
+  return result;
+}
+
+RunResult ScratchFolder::RunOnce(const RunSetup& setup) const {
   const fs::path console_file = setup.console_path.value_or(root_ / "console");
   int console_fd = -1;
   int reading_end = -1;
@@ -170,7 +185,6 @@ RunResult ScratchFolder::Run(const RunSetup& setup) const {
   }
   if (setup.console == Console::kFile) result.console = ReadFile(console_file);
   result.errors = ReadFile(errors_file);
-  EXPECT_EQ(result.errors, "") << "tunsnip wrote to standard error";
   return result;
 }
 

@@ -71,6 +71,8 @@ class ScratchFolder {
   std::map<std::string, std::string> Files() const;
 
  private:
+  RunResult RunOnce(const RunSetup& setup) const;
+
   std::filesystem::path root_;
   std::filesystem::path work_;
 };

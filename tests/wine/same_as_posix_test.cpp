@@ -19,6 +19,21 @@ unsigned WindowsCode(int posix_status) {
   return found == codes.end() ? 0xFFFFFFFFu : found->second;
 }
 
+// The names of the files that differ between two folders or stand in one only:
+// a real rip's bytes would drown the report.
+std::string DifferingFiles(const std::map<std::string, std::string>& one,
+                           const std::map<std::string, std::string>& other) {
+  std::string names;
+  for (const auto& [name, content] : one) {
+    const auto found = other.find(name);
+    if (found == other.end() || found->second != content) names += " " + name;
+  }
+  for (const auto& [name, content] : other) {
+    if (!one.count(name)) names += " " + name;
+  }
+  return names;
+}
+
 TEST(SameAsPosix, EveryCorpusFile) {
   const fs::path corpus = TUNSNIP_CORPUS_DIR;
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no AY corpus at " << corpus;
@@ -45,7 +60,7 @@ TEST(SameAsPosix, EveryCorpusFile) {
     } else {
       EXPECT_EQ(windows.console, posix.console) << name;
     }
-    EXPECT_EQ(windows_folder.Files(), posix_folder.Files()) << name;
+    EXPECT_EQ(DifferingFiles(windows_folder.Files(), posix_folder.Files()), "") << name;
   }
   EXPECT_GT(files, 0);
   std::cout << "[ corpus   ] " << files << " files compared, " << failures
