@@ -27,7 +27,7 @@ constexpr std::string_view kOurStart = "fcntl(1, F_GETFD)";
 
 struct Request {
   std::string name;
-  int ordinal = 0;      // among the run's requests of the same name after start-up, from 1
+  int ordinal = 0;      // among our own requests of the same name, from 1
   int since_exec = 0;   // the same, counted from the start of the process
   int descriptor = -1;  // the one it works on, or the one openat returned
   std::string path;     // for openat and newfstatat by name
@@ -39,9 +39,9 @@ const std::regex kCall(R"(^(\w+)\((\w+)(?:, \"([^\"]*)\")?.* = (-?\d+))");
 
 bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
 
-// Requests of one name in a trace: how many came before our start-up was
-// done (a sanitized build reads a varying number of times before main), and
-// the ordinal after start-up of the one that strace made fail.
+// Requests of one name in a trace: how many came before our own (a sanitized
+// build reads a varying number of times before main), and the ordinal among
+// ours of the one that strace made fail.
 struct InjectedTrace {
   int before_start = 0;
   int injected = 0;
@@ -57,14 +57,15 @@ InjectedTrace ReadInjectedTrace(const fs::path& trace, const std::string& name) 
     if (line.rfind(name + "(", 0) != 0) continue;
     if (!started) {
       ++seen.before_start;
-    } else if (++after_start, line.find("(INJECTED)") != std::string::npos) {
-      seen.injected = after_start;
+      continue;
     }
+    ++after_start;
+    if (line.find("(INJECTED)") != std::string::npos) seen.injected = after_start;
   }
   return seen;
 }
 
-// Traces a clean run and returns its requests after start-up.
+// Traces a clean run and returns our own requests.
 std::vector<Request> TraceRequests(const ScratchFolder& folder, const std::string& argument,
                                    RunResult& run) {
   const fs::path trace = folder.root() / "trace";
