@@ -4,8 +4,8 @@
 #include "ay/ay_loader.h"
 
 #include <array>
+#include <deque>
 #include <map>
-#include <memory>
 
 namespace ay {
 namespace {
@@ -18,9 +18,12 @@ std::string misc_text;
 std::vector<TSongName> song_names;
 std::vector<TSong> songs;
 
-// What was read at each place, for songs that read the same place again.
-std::map<std::int32_t, TSongName> names_read_at;
-std::map<std::int32_t, std::shared_ptr<const TBlockList>> lists_read_at;
+// Every name and block list kept, and which was read at each place, for songs
+// that read the same place again. A deque never moves what it holds.
+std::deque<std::string> names;
+std::deque<TBlockList> block_lists;
+std::map<std::int32_t, const std::string*> names_read_at;
+std::map<std::int32_t, const TBlockList*> lists_read_at;
 
 constexpr std::uint32_t kAddressSpace = 0x10000;
 
@@ -54,10 +57,10 @@ std::int32_t SeekRelative(std::int32_t field_position, TWordField ref) {
 // The value read at `position`, or an equal one read there before. Every song
 // still reads its own; only what is kept is shared.
 template <typename T>
-std::shared_ptr<const T> KeepOnce(std::map<std::int32_t, std::shared_ptr<const T>>& read_at,
-                                  std::int32_t position, T&& value) {
-  std::shared_ptr<const T>& earlier = read_at[position];
-  if (!earlier || *earlier != value) earlier = std::make_shared<const T>(std::move(value));
+const T* KeepOnce(std::deque<T>& kept, std::map<std::int32_t, const T*>& read_at,
+                  std::int32_t position, T&& value) {
+  const T*& earlier = read_at[position];
+  if (earlier == nullptr || *earlier != value) earlier = &kept.emplace_back(std::move(value));
   return earlier;
 }
 
@@ -88,7 +91,7 @@ void ReadSong(std::int32_t entry_position, const TSongEntry& entry) {
   const std::int32_t name_position = SeekRelative(entry_position, entry.NameRef);
   std::string name;
   ReadText(name);
-  song_names.push_back(KeepOnce(names_read_at, name_position, std::move(name)));
+  song_names.push_back(KeepOnce(names, names_read_at, name_position, std::move(name)));
 
   SeekRelative(entry_position + kSongDataRefAt, entry.SongDataRef);
   const TSongData data = DecodeSongData(ReadBytes<TSongData::kSize>());
@@ -113,7 +116,7 @@ void ReadSong(std::int32_t entry_position, const TSongEntry& entry) {
   song.BlockCount = static_cast<std::int32_t>(list.BlockAddrs.size());
   // No load address is 0, so only the first block can stand in for an InitAddr of 0.
   if (song.InitAddr == 0 && song.BlockCount > 0) song.InitAddr = list.BlockAddrs.front();
-  song.Blocks = KeepOnce(lists_read_at, list_position, std::move(list));
+  song.Blocks = KeepOnce(block_lists, lists_read_at, list_position, std::move(list));
 }
 
 }  // namespace
@@ -130,6 +133,8 @@ bool LoadAyFile(std::string_view path) {
   misc_text.clear();
   song_names.clear();
   songs.clear();
+  names.clear();
+  block_lists.clear();
   names_read_at.clear();
   lists_read_at.clear();
   io::OpenInput(ay_file, path);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,13 +29,14 @@ struct TSong {
   std::uint8_t HighRegByte = 0;
   std::uint8_t LowRegByte = 0;
   std::int32_t BlockCount = 0;
-  // Never null after loading. Songs whose lists read the same from the same
-  // place share one, so 256 songs over one long list cost the memory of one.
-  std::shared_ptr<const TBlockList> Blocks;
+  // Never null after loading; kept by the loader for the rest of the run.
+  // Songs whose lists read the same from the same place share one, so 256
+  // songs over one long list cost the memory of one.
+  const TBlockList* Blocks = nullptr;
 };
 
 // A song name; shared like the block lists, for the same reason.
-using TSongName = std::shared_ptr<const std::string>;
+using TSongName = const std::string*;
 
 // Filled by LoadAyFile only; valid for the rest of the run.
 const TAyHeader& AyHeader();

@@ -76,6 +76,9 @@ std::vector<Request> TraceRequests(const ScratchFolder& folder, const std::strin
   std::ifstream lines(trace);
   std::map<std::string, int> seen;
   std::map<std::string, int> seen_since_exec;
+  // A sanitizer's runtime makes requests of its own, on a pipe it opened:
+  // those are counted, since strace counts them, but not failed.
+  std::set<int> our_descriptors = {0, 1, 2};
   std::vector<Request> requests;
   bool started = false;
   for (std::string line; std::getline(lines, line);) {
@@ -90,8 +93,11 @@ std::vector<Request> TraceRequests(const ScratchFolder& folder, const std::strin
     const std::string first = match[2];
     if (name == "openat") {
       request.descriptor = std::stoi(match[4]);
+      our_descriptors.insert(request.descriptor);
     } else if (std::isdigit(static_cast<unsigned char>(first[0]))) {
       request.descriptor = std::stoi(first);
+      if (!our_descriptors.count(request.descriptor)) continue;
+      if (name == "close") our_descriptors.erase(request.descriptor);
     }
     requests.push_back(request);
   }
