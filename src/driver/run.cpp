@@ -41,7 +41,7 @@ void RunTunsnip(std::span<const std::string_view> arguments) {
   Print("Author: " + Shown(ay::AuthorText()));
   Print("Misc: " + Shown(ay::MiscText()));
   exporter::WriteIniHeader(argument);
-  exporter::ResetWrittenBlocks();
+  exporter::ResetWrittenBlocks(Prefix());
   const int songs = ay::AyHeader().LastSongIndex + 1;
   for (int song = 0; song < songs; ++song) {
     Print("Song #" + std::to_string(song) +

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ay/song_model.h"
-#include "driver/output_names.h"
 #include "io/file_access.h"
 
 namespace exporter {
@@ -31,6 +30,8 @@ std::vector<TBlock> WrittenBlocks;
 // Beside the registry, so that a lookup costs the same with 100,000 entries as
 // with 10: each offset and length leads to its entry's index.
 std::map<std::pair<std::int32_t, std::uint16_t>, std::size_t> WrittenIndex;
+// Set by ResetWrittenBlocks: every BIN name of the run begins with it.
+std::string BinPrefix;
 
 }  // namespace
 
@@ -38,7 +39,8 @@ std::string BinFileName(const std::string& prefix, int song, int block_number) {
   return prefix + "_" + std::to_string(song) + "_" + std::to_string(block_number) + ".BIN";
 }
 
-void ResetWrittenBlocks() {
+void ResetWrittenBlocks(std::string_view prefix) {
+  BinPrefix = prefix;
   WrittenBlocks.clear();
   WrittenIndex.clear();
 }
@@ -61,7 +63,7 @@ std::string ResolveBlockFile(int song, int block_number) {
   std::string name;
   if (FindWrittenBlock(offset, length, name)) return name;
 
-  name = BinFileName(driver::Prefix(), song, block_number);
+  name = BinFileName(BinPrefix, song, block_number);
   // Registered before any file operation; a failure below ends the run anyway.
   WrittenIndex.emplace(std::pair{offset, length}, WrittenBlocks.size());
   WrittenBlocks.push_back(TBlock{offset, length, name});

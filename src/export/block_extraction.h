@@ -5,14 +5,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace exporter {
 
 // Prefix + "_" + song + "_" + block_number + ".BIN".
 std::string BinFileName(const std::string& prefix, int song, int block_number);
 
-// Empties the written-block registry. Once per run, before the first song.
-void ResetWrittenBlocks();
+// Empties the written-block registry and sets the run's `prefix`, with which
+// every BIN file name begins. Once per run, before the first song.
+void ResetWrittenBlocks(std::string_view prefix);
 
 // True when a block with this offset and length was written; `name` is then
 // set to its file name and otherwise left as it was.

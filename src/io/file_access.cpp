@@ -97,6 +97,12 @@ void FailAt(FailureCode code, const void* place) {
   platform::EndProcess(code);
 }
 
+void SilenceConsole() {
+  console_tried = true;
+  console.open = false;
+  console.buffer.Clear();
+}
+
 bool RequireOpen(const ByteFile& file) {
   if (file.open) return true;
   Record(kNotOpen);
@@ -129,9 +135,12 @@ bool StandardOutputIsTerminal() {
 
 TUNSNIP_OPERATION void OpenInput(ByteFile& file, std::string_view name) {
   Handle handle = 0;
-  const FailureCode code = platform::OpenForReading(UsableName(name), handle);
+  bool console_is_input = false;
+  const FailureCode code = platform::OpenForReading(UsableName(name), handle, console_is_input);
   Record(code);
   if (code == kNoFailure) file = ByteFile{handle, true, false};
+  // Not even the failure line may reach a console that writes into the input.
+  if (console_is_input) SilenceConsole();
   Examine(TUNSNIP_CALLER);
 }
 

@@ -9,6 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "io/platform.h"
@@ -25,6 +26,8 @@ struct HeldFile {
 
 // Entered by the opens that keep a file open across other creates; left by Close.
 std::vector<HeldFile> held_files;
+// The regular file standard output writes to, if it is one.
+std::optional<HeldFile> console_file;
 // Every descriptor this run opened and has not closed.
 std::vector<int> open_descriptors;
 
@@ -78,14 +81,17 @@ void ReleaseEarlierRun() {
   for (int fd : open_descriptors) close(fd);
   open_descriptors.clear();
   held_files.clear();
+  console_file.reset();
 }
 
 }  // namespace
 
 ConsoleState StartProcess() {
   ReleaseEarlierRun();
-  // A reader that went away must end the run by the failure rule, not by a signal.
+  // A reader that went away, or a file that reached the size limit, must end
+  // the run by the failure rule, not by a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   OccupyIfClosed(STDIN_FILENO);
   ConsoleState console;
   console.handle = STDOUT_FILENO;
@@ -95,7 +101,10 @@ ConsoleState StartProcess() {
       console.unusable = kNoFailure;
       console.character_device = S_ISCHR(status.st_mode);
       console.terminal = console.character_device && isatty(STDOUT_FILENO) == 1;
-      if (S_ISREG(status.st_mode)) Hold(STDOUT_FILENO, status);
+      if (S_ISREG(status.st_mode)) {
+        Hold(STDOUT_FILENO, status);
+        console_file = held_files.back();
+      }
     } else {
       // Without knowing what it is, it cannot be used safely; the first
       // statement reports why.
@@ -106,10 +115,16 @@ ConsoleState StartProcess() {
   return console;
 }
 
-FailureCode OpenForReading(const std::string& name, Handle& handle) {
+FailureCode OpenForReading(const std::string& name, Handle& handle, bool& console_is_input) {
   if (const FailureCode failed = Open(name, O_RDONLY, handle)) return failed;
   struct stat status {};
   if (fstat(Descriptor(handle), &status) != 0) return LastError();
+  console_is_input =
+      console_file && console_file->device == status.st_dev && console_file->inode == status.st_ino;
+  if (console_is_input) {
+    Close(handle);
+    return EBUSY;
+  }
   Hold(handle, status);
   return kNoFailure;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "io/platform.h"
@@ -38,6 +39,8 @@ struct HeldFile {
 std::vector<HeldFile> held_files;
 // Every handle this run opened and has not closed.
 std::vector<Handle> open_handles;
+// The disk file standard output writes to, if it is one.
+std::optional<FileIdentity> console_file;
 
 FailureCode LastError() { return static_cast<FailureCode>(GetLastError()); }
 
@@ -112,6 +115,7 @@ void ReleaseEarlierRun() {
   for (Handle handle : open_handles) CloseHandle(Native(handle));
   open_handles.clear();
   held_files.clear();
+  console_file.reset();
 }
 
 // A standard handle that cannot take output. A disk file is tried with an
@@ -139,16 +143,27 @@ ConsoleState StartProcess() {
   console.character_device = type == FILE_TYPE_CHAR;
   DWORD mode = 0;
   console.terminal = GetConsoleMode(output, &mode) != 0;
-  Hold(console.handle);
+  FileIdentity identity;
+  if (IdentityOf(output, identity)) {
+    held_files.push_back(HeldFile{console.handle, identity});
+    console_file = identity;
+  }
   return console;
 }
 
-FailureCode OpenForReading(const std::string& name, Handle& handle) {
+FailureCode OpenForReading(const std::string& name, Handle& handle, bool& console_is_input) {
   if (const FailureCode failed =
           Open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, handle)) {
     return failed;
   }
-  Hold(handle);
+  FileIdentity identity;
+  const bool known = IdentityOf(Native(handle), identity);
+  console_is_input = known && console_file && console_file->Designates(identity);
+  if (console_is_input) {
+    Close(handle);
+    return ERROR_SHARING_VIOLATION;
+  }
+  if (known) held_files.push_back(HeldFile{handle, identity});
   return kNoFailure;
 }
 

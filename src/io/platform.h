@@ -27,7 +27,10 @@ struct ConsoleState {
 // run in this process left open are released.
 ConsoleState StartProcess();
 
-FailureCode OpenForReading(const std::string& name, Handle& handle);
+// Refuses, with the error of a held file, the file that standard output
+// writes to: the run would write its console lines into its own input.
+// `console_is_input` then tells the caller that the console must stay silent.
+FailureCode OpenForReading(const std::string& name, Handle& handle, bool& console_is_input);
 
 // Both creates refuse, before touching anything, a name that leads to a file
 // opened by OpenForReading or CreateForWriting and not yet closed, or to the

@@ -81,15 +81,14 @@ TEST(Failure, OutputThatCannotBeWritten) {
   const std::vector<Case> cases = {
       {"INI on /dev/full",
        [](const ScratchFolder& f) { fs::create_symlink("/dev/full", f.work() / "tune.INI"); },
-       kDiskFull,
-       "Author: Demo Group\r\nMisc: Test tune\r\n", "tun_0_1.BIN"},
+       kDiskFull, "Author: Demo Group\r\nMisc: Test tune\r\n", "tun_0_1.BIN"},
       {"BIN on /dev/full",
        [](const ScratchFolder& f) { fs::create_symlink("/dev/full", f.work() / "tun_0_2.BIN"); },
-       kDiskFull, "Author: Demo Group\r\nMisc: Test tune\r\nSong #0 Title: Intro\r\n", "tun_1_2.BIN"},
+       kDiskFull, "Author: Demo Group\r\nMisc: Test tune\r\nSong #0 Title: Intro\r\n",
+       "tun_1_2.BIN"},
       {"folder in the way of the INI",
-       [](const ScratchFolder& f) { fs::create_directory(f.work() / "tune.INI"); },
-       kFolderInTheWay, "",
-       "tun_0_1.BIN"},
+       [](const ScratchFolder& f) { fs::create_directory(f.work() / "tune.INI"); }, kFolderInTheWay,
+       "", "tun_0_1.BIN"},
       {"folder in the way of a BIN",
        [](const ScratchFolder& f) { fs::create_directory(f.work() / "tun_1_2.BIN"); },
        kFolderInTheWay,
@@ -122,6 +121,7 @@ TEST(Failure, ShortWriteWithoutAnErrorIs101) {
   RunSetup setup{{"tune.ay"}, Console::kDevNull};
   setup.file_size_limit = 200;  // the INI stays below it; the first BIN does not
   const RunResult run = folder.Run(setup);
+  EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(folder.Files().at("tun_0_1.BIN"), AsText(Counting(200)));
 }
@@ -132,6 +132,7 @@ TEST(Failure, WriteRefusedAtTheSizeLimit) {
   RunSetup setup{{"tune.ay"}, Console::kDevNull};
   setup.file_size_limit = 128;  // the first piece fits exactly, the next is refused
   const RunResult run = folder.Run(setup);
+  EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, static_cast<int>(kPastSizeLimit));
   EXPECT_EQ(folder.Files().at("tune.INI"), SampleTuneIni().substr(0, 128));
 }
@@ -163,9 +164,8 @@ TEST(Failure, LostConsoleTextNeverEndsWithZero) {
     int status;
   };
   ScratchFolder folder;
-  for (const Case& c :
-       {Case{Console::kDevFull, kDiskFull}, Case{Console::kBrokenPipe, kReaderGone},
-        Case{Console::kClosed, 103}}) {
+  for (const Case& c : {Case{Console::kDevFull, kDiskFull}, Case{Console::kBrokenPipe, kReaderGone},
+                        Case{Console::kClosed, 103}}) {
     const RunResult run = folder.Run(RunSetup{{}, c.console});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.signal, 0);

@@ -62,6 +62,25 @@ TEST(SameFile, ConsoleRedirectedIntoTheIni) {
   EXPECT_EQ(folder.Files().size(), 2u);  // the input and the console's file
 }
 
+TEST(SameFile, ConsoleWritingIntoTheInputIsRefusedSilently) {
+  // tunsnip tune.ay >> tune.ay, or 1<>tune.ay: any line, the failure line
+  // included, would land in the input.
+  for (const RunSetup::Redirect redirect :
+       {RunSetup::Redirect::kAppend, RunSetup::Redirect::kReadWrite}) {
+    ScratchFolder folder;
+    const Bytes input = LayOutAy(SampleTune()).Build();
+    folder.Write("tune.ay", input);
+    RunSetup setup{{"tune.ay"}};
+    setup.console_path = folder.work() / "tune.ay";
+    setup.redirect = redirect;
+    const RunResult run = folder.Run(setup);
+    const auto how = static_cast<int>(redirect);
+    EXPECT_EQ(run.status, static_cast<int>(kHeldFile)) << how;
+    const std::map<std::string, std::string> only_the_input = {{"tune.ay", AsText(input)}};
+    EXPECT_EQ(folder.Files(), only_the_input) << how;
+  }
+}
+
 TEST(SameFile, ConsoleOnACharacterDeviceIsNoObstacle) {
   // /dev/null as console and as INI name is fine: writing there destroys nothing.
   ScratchFolder folder;

@@ -63,7 +63,7 @@ ConsoleState StartProcess() {
   return ConsoleState{fuzz::kConsole, kNoFailure, true, false};
 }
 
-FailureCode OpenForReading(const std::string& name, Handle& handle) {
+FailureCode OpenForReading(const std::string& name, Handle& handle, bool& /*console_is_input*/) {
   return fuzz::Open(name, false, true, handle);
 }
 

@@ -68,7 +68,13 @@ void OpenTerminal(int& parent_end, int& child_end) {
     close(console_fd);
   }
   if (setup.file_size_limit) {
+#ifdef TUNSNIP_UNDER_WINE
+    // A Windows program has no such signal to ignore; here the limit only
+    // stands in for a disk that is full.
     signal(SIGXFSZ, SIG_IGN);
+#else
+    signal(SIGXFSZ, SIG_DFL);
+#endif
     const rlimit limit{*setup.file_size_limit, *setup.file_size_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
@@ -142,9 +148,13 @@ RunResult ScratchFolder::RunOnce(const RunSetup& setup) const {
   int console_fd = -1;
   int reading_end = -1;
   switch (setup.console) {
-    case Console::kFile:
-      console_fd = open(console_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    case Console::kFile: {
+      const int how = setup.redirect == RunSetup::Redirect::kTruncate ? O_WRONLY | O_TRUNC
+                      : setup.redirect == RunSetup::Redirect::kAppend ? O_WRONLY | O_APPEND
+                                                                      : O_RDWR;
+      console_fd = open(console_file.c_str(), how | O_CREAT, 0666);
       break;
+    }
     case Console::kDevNull:
       console_fd = open("/dev/null", O_WRONLY);
       break;

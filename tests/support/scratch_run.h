@@ -25,10 +25,13 @@ enum class Console {
 struct RunSetup {
   std::vector<std::string> arguments;
   Console console = Console::kFile;
-  // RLIMIT_FSIZE for the run, with SIGXFSZ ignored so that writes fall short.
+  // RLIMIT_FSIZE for the run. SIGXFSZ keeps its default disposition, which
+  // ends the process unless the program itself turns it into a failed write.
   std::optional<unsigned long> file_size_limit;
-  // A file the console is redirected to instead (Console::kFile only).
+  // A file the console is redirected to instead (Console::kFile only), and
+  // how the shell would open it: `>` truncates, `>>` appends, `1<>` neither.
   std::optional<std::filesystem::path> console_path;
+  enum class Redirect { kTruncate, kAppend, kReadWrite } redirect = Redirect::kTruncate;
   // The folder to run in, relative to the work folder.
   std::filesystem::path in = ".";
   // A program that starts tunsnip for the test (strace, say), with its arguments.
