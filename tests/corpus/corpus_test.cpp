@@ -1,10 +1,12 @@
-// Real rips from public archives: every run ends with status 0 or a failure
-// line, never a crash, and every BIN file the INI names exists.
+// Real rips from public archives: each must give exactly the outcome the
+// committed table records for it (status, where a failure stopped, the BIN
+// files and a digest of every byte left), never a crash, and every BIN file
+// the INI names must exist.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
+#include "corpus/corpus_outcome.h"
 #include "support/scenes.h"
 
 namespace fixture {
@@ -24,9 +26,10 @@ std::vector<std::string> CodeNames(const std::string& ini) {
   return names;
 }
 
-TEST(Corpus, EveryRealFileEndsCleanly) {
+TEST(Corpus, EveryRealFileGivesItsRecordedOutcome) {
   const fs::path corpus = TUNSNIP_CORPUS_DIR;
   if (!fs::is_directory(corpus)) GTEST_SKIP() << "no AY corpus at " << corpus;
+  const std::map<std::string, CorpusOutcome> expected = ExpectedCorpusOutcomes();
   int files = 0;
   int complete = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(corpus)) {
@@ -37,6 +40,15 @@ TEST(Corpus, EveryRealFileEndsCleanly) {
     fs::copy_file(entry.path(), folder.work() / name);
     const RunResult run = folder.Run(name);
     ASSERT_EQ(run.signal, 0) << name;
+    const auto outputs = folder.Files();
+    const CorpusOutcome outcome = OutcomeOf(name, run, outputs);
+    const auto recorded = expected.find(name);
+    if (recorded == expected.end()) {
+      ADD_FAILURE() << "not in the table: " << OutcomeRow(name, outcome);
+    } else {
+      EXPECT_EQ(OutcomeRow(name, outcome), OutcomeRow(name, recorded->second));
+    }
+    EXPECT_EQ(ReadFile(entry.path()), outputs.at(name)) << name << " changed";
     if (run.status != 0) {
       EXPECT_TRUE(EndsWithFailureLine(run.console, static_cast<unsigned>(run.status)))
           << name << "\n"
@@ -45,14 +57,12 @@ TEST(Corpus, EveryRealFileEndsCleanly) {
     }
     ++complete;
     const std::string base = name.substr(0, name.rfind('.'));
-    const auto outputs = folder.Files();
     ASSERT_TRUE(outputs.count(base + ".INI")) << name;
     for (const std::string& bin : CodeNames(outputs.at(base + ".INI"))) {
       EXPECT_TRUE(outputs.count(bin)) << name << ": " << bin;
     }
-    EXPECT_EQ(ReadFile(entry.path()), outputs.at(name)) << name << " changed";
   }
-  EXPECT_GT(files, 0);
+  EXPECT_EQ(static_cast<std::size_t>(files), expected.size());
   std::cout << "[ corpus   ] " << complete << " of " << files << " files extracted completely\n";
 }
 

@@ -2,6 +2,7 @@
 // apart once more: the second run must say exactly what the first said.
 #include <gtest/gtest.h>
 
+#include "corpus/corpus_outcome.h"
 #include "support/reassembler.h"
 #include "support/scenes.h"
 
@@ -68,7 +69,11 @@ TEST(RoundTrip, EveryRealFile) {
       ADD_FAILURE() << entry.path().filename().string() << ": " << *failure;
     }
   }
-  EXPECT_GT(taking_part, 0);
+  // Every file the table records as complete takes part, and holds.
+  int complete = 0;
+  for (const auto& [name, outcome] : ExpectedCorpusOutcomes()) complete += outcome.status == 0;
+  EXPECT_EQ(taking_part, complete);
+  EXPECT_EQ(held, complete);
   std::cout << "[ corpus   ] round trip held for " << held << " of " << taking_part
             << " files extracted completely (" << files << " files in all)\n";
 }
