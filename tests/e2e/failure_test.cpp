@@ -16,7 +16,8 @@ const std::string kSampleConsole = CrLf(
     {"Author: Demo Group", "Misc: Test tune", "Song #0 Title: Intro", "Song #1 Title: Main theme"});
 
 // The sample tune with song 1's own block moved before the start of the file:
-// the run fails at that block's seek, after 272 bytes of INI text.
+// the run fails at that block's seek, after 446 bytes of INI text, of which
+// the three whole pieces (384 bytes) reach the file.
 Bytes SampleFailingInSongOne() {
   ByteLayout layout = LayOutAy(SampleTune());
   layout.Set("BlockDataRef1.2", -30000);
@@ -51,6 +52,49 @@ TEST(Failure, BetweenOneAndTwoPiecesLeavesExactly128Bytes) {
   const RunResult run = folder.Run("tune.ay");
   EXPECT_EQ(run.status, static_cast<int>(kNegativeSeek));
   EXPECT_EQ(folder.Files().at("tune.INI"), SampleTuneIni().substr(0, 128));
+}
+
+// The sample tune with its misc text padded so that a 128-byte boundary of
+// the INI text falls 10 bytes into `line` (song 1's block 2 lines). Returns
+// the boundary's place in the padded text.
+std::size_t PadSoThatABoundaryFallsInside(const std::string& line, AySpec& tune) {
+  const std::size_t line_start = SampleTuneIni().find(line);
+  const std::size_t pad = (128 - (line_start + 10) % 128) % 128;
+  tune = SampleTune();
+  tune.misc += std::string(pad, '.');
+  return line_start + pad + 10;
+}
+
+// A new block's BIN file is written after its whole address line went into
+// the INI buffer and before its name line does; a failure on either side of
+// it shows the order in what the run leaves.
+TEST(Failure, BinFileComesBetweenItsTwoLines) {
+  {
+    AySpec tune;
+    const std::size_t boundary = PadSoThatABoundaryFallsInside("CodeStartAddr2=16384", tune);
+    ByteLayout layout = LayOutAy(tune);
+    layout.Set("BlockDataRef1.2", -30000);
+    ScratchFolder folder;
+    folder.Write("tune.ay", layout.Build());
+    const RunResult run = folder.Run("tune.ay");
+    EXPECT_EQ(run.status, static_cast<int>(kNegativeSeek));
+    // The address line filled the piece that ends inside it before the seek failed.
+    EXPECT_EQ(folder.Files().at("tune.INI").size(), boundary);
+  }
+  {
+    AySpec tune;
+    const std::size_t boundary = PadSoThatABoundaryFallsInside("CodeName2=tun_1_2.BIN", tune);
+    ScratchFolder folder;
+    folder.Write("tune.ay", LayOutAy(tune).Build());
+    RunSetup setup{{"tune.ay"}, Console::kDevNull};
+    // The piece that the name line fills is refused; the BIN files are smaller.
+    setup.file_size_limit = boundary - 128;
+    const RunResult run = folder.Run(setup);
+    EXPECT_EQ(run.status, static_cast<int>(kPastSizeLimit));
+    const auto files = folder.Files();
+    EXPECT_EQ(files.at("tune.INI").size(), boundary - 128);
+    EXPECT_EQ(files.at("tun_1_2.BIN"), AsText(Counting(30, 200)));
+  }
 }
 
 TEST(Failure, BlockPastTheEndReadsNothingAndWritesNoFile) {
