@@ -85,20 +85,15 @@ int main(int argc, char** argv) {
   tune.misc = "Two little tunes, one shared player";
   tune.songs = {
       // An init address of 0 stands for the first block's load address.
-      fixture::SongSpec{"Rising",
-                        kStackAddr,
-                        0,
-                        kPlayAddr,
-                        0,
-                        0,
-                        {{kPlayerAddr, "player"}, {kNotesAddr, "rising"}}},
-      fixture::SongSpec{"Falling",
-                        kStackAddr,
-                        kPlayerAddr,
-                        kPlayAddr,
-                        0,
-                        0,
-                        {{kPlayerAddr, "player"}, {kNotesAddr, "falling"}}},
+      fixture::SongSpec{.name = "Rising",
+                        .stack = kStackAddr,
+                        .interrupt = kPlayAddr,
+                        .blocks = {{kPlayerAddr, "player"}, {kNotesAddr, "rising"}}},
+      fixture::SongSpec{.name = "Falling",
+                        .stack = kStackAddr,
+                        .init = kPlayerAddr,
+                        .interrupt = kPlayAddr,
+                        .blocks = {{kPlayerAddr, "player"}, {kNotesAddr, "falling"}}},
   };
   tune.chunks = {{"player", kPlayer}, {"rising", kRising}, {"falling", kFalling}};
   const Bytes bytes = fixture::LayOutAy(tune).Build();

@@ -1,17 +1,11 @@
 // The command line: usage lines and where the output names lead.
 #include <gtest/gtest.h>
 
+#include "support/output_name_cases.h"
 #include "support/scenes.h"
 
 namespace fixture {
 namespace {
-
-#ifdef TUNSNIP_UNDER_WINE
-// Windows drops a trailing dot from a name: the argument tune. opens tune.
-constexpr const char* kTrailingDotFile = "tune";
-#else
-constexpr const char* kTrailingDotFile = "tune.";
-#endif
 
 const std::string kUsage = CrLf({"    Usage:", "  tunsnip [ayfilename]"});
 
@@ -29,37 +23,24 @@ TEST(CommandLine, UsageLinesWithStatusZeroAndNoFile) {
 }
 
 TEST(CommandLine, OutputNamesFollowTheLastDot) {
-  struct Case {
-    const char* input;     // where the AY file lies, relative to the work folder
-    const char* argument;  // what the program is given
-    const char* ini;       // where the INI file must appear
-    const char* bin;       // the first BIN file
-  };
-  for (const Case& c : {
-           Case{"a.ay", "a.ay", "a.INI", "a_0_1.BIN"},
-           Case{kTrailingDotFile, "tune.", "tune.INI", "tun_0_1.BIN"},
-           Case{"abc.ay", "abc.ay", "abc.INI", "abc_0_1.BIN"},
-           Case{"abcd.ay", "abcd.ay", "abcd.INI", "abc_0_1.BIN"},
-           Case{"a.b.ay", "a.b.ay", "a.b.INI", "a.b_0_1.BIN"},
-           Case{"tune.AY", "tune.AY", "tune.INI", "tun_0_1.BIN"},
-           Case{"music/tune.ay", "music/tune.ay", "music/tune.INI", "mus_0_1.BIN"},
-           Case{"songs.old/tune", "songs.old/tune", "songs.INI", "son_0_1.BIN"},
-           Case{"my tune.ay", "my tune.ay", "my tune.INI", "my _0_1.BIN"},
-           Case{"tune.ay", "sub/../tune.ay", "sub/../tune.INI", "sub_0_1.BIN"},
-       }) {
+  for (const OutputNameCase& c : OutputNameCases()) {
+    if (c.input == nullptr) continue;
     ScratchFolder folder;
     folder.Write(c.input, LayOutAy(SampleTune()).Build());
     std::filesystem::create_directories(folder.work() / "sub");
     const RunResult run = folder.Run(c.argument);
     EXPECT_EQ(run.status, 0) << c.argument << "\n" << run.console;
     const auto files = folder.Files();
-    const std::string ini_path = std::filesystem::path(c.ini).lexically_normal().string();
+    const std::string ini_path =
+        std::filesystem::path(std::string(c.base) + ".INI").lexically_normal().string();
     ASSERT_TRUE(files.count(ini_path)) << c.argument;
     EXPECT_EQ(
         files.at(ini_path).rfind(std::string(";Tolvane INI file for ") + c.argument + "\r\n", 0),
         0u)
         << c.argument;
-    EXPECT_TRUE(files.count(c.bin)) << c.argument;
+    for (const char* bin : {"_0_1.BIN", "_0_2.BIN", "_1_2.BIN"}) {
+      EXPECT_TRUE(files.count(c.prefix + std::string(bin))) << c.argument << ": " << bin;
+    }
     EXPECT_EQ(files.size(), 5u) << c.argument;  // input, INI and three BIN files
   }
 }

@@ -46,22 +46,16 @@ TEST(Export, BlocksAreTheSameByOffsetAndLengthOnly) {
   tune.misc = "m";
   tune.chunks = {{"shared", Counting(16, 1)}, {"other", Counting(8, 50)}, {"empty", {}}};
   tune.songs = {
-      SongSpec{"one",
-               0,
-               0,
-               0,
-               0,
-               0,
-               {BlockSpec{0x8000, "shared"}, BlockSpec{0x9000, "shared"},
-                BlockSpec{0x8000, "shared", 10}, BlockSpec{0x100, "empty"}}},
-      SongSpec{"two",
-               0,
-               0,
-               0,
-               0,
-               0,
-               {BlockSpec{0x4000, "other"}, BlockSpec{0xA000, "shared"}, BlockSpec{0x200, "empty"},
-                BlockSpec{0x300, "other", 0}}},
+      SongSpec{.name = "one",
+               .blocks = {BlockSpec{.address = 0x8000, .chunk = "shared"},
+                          BlockSpec{.address = 0x9000, .chunk = "shared"},
+                          BlockSpec{.address = 0x8000, .chunk = "shared", .length = 10},
+                          BlockSpec{.address = 0x100, .chunk = "empty"}}},
+      SongSpec{.name = "two",
+               .blocks = {BlockSpec{.address = 0x4000, .chunk = "other"},
+                          BlockSpec{.address = 0xA000, .chunk = "shared"},
+                          BlockSpec{.address = 0x200, .chunk = "empty"},
+                          BlockSpec{.address = 0x300, .chunk = "other", .length = 0}}},
   };
   ScratchFolder folder;
   folder.Write("x.ay", LayOutAy(tune).Build());
@@ -93,23 +87,17 @@ TEST(Export, LengthCutsAndInitRule) {
   tune.chunks = {{"big", Counting(0x4001)}, {"tail", Counting(0x80, 7)}};
   tune.songs = {
       // InitAddr 0: the first block's address, not the second's.
-      SongSpec{"cuts",
-               0,
-               0,
-               0,
-               0,
-               0,
-               {BlockSpec{0xC000, "big", 0x4000}, BlockSpec{0x4000, "big"},
-                BlockSpec{0xC000, "big", 0x4001}, BlockSpec{0xFFFF, "big", 0xFFFF}}},
+      SongSpec{.name = "cuts",
+               .blocks = {BlockSpec{.address = 0xC000, .chunk = "big", .length = 0x4000},
+                          BlockSpec{.address = 0x4000, .chunk = "big"},
+                          BlockSpec{.address = 0xC000, .chunk = "big", .length = 0x4001},
+                          BlockSpec{.address = 0xFFFF, .chunk = "big", .length = 0xFFFF}}},
       // Top of memory first (0x300 -> 0x100), then the end of the file (-> 0x80).
-      SongSpec{"tail",
-               0,
-               1234,
-               0,
-               0,
-               0,
-               {BlockSpec{0xFF00, "tail", 0x300}, BlockSpec{0x5000, "tail", 0x8A}}},
-      SongSpec{"none", 0, 0, 0, 0, 0, {}},
+      SongSpec{.name = "tail",
+               .init = 1234,
+               .blocks = {BlockSpec{.address = 0xFF00, .chunk = "tail", .length = 0x300},
+                          BlockSpec{.address = 0x5000, .chunk = "tail", .length = 0x8A}}},
+      SongSpec{.name = "none"},
   };
   ScratchFolder folder;
   folder.Write("cut.ay", LayOutAy(tune).Build());
@@ -135,8 +123,9 @@ TEST(Export, LengthCutsAndInitRule) {
 TEST(Export, BlockStartingAtTheEndOfTheFileIsEmpty) {
   AySpec tune;
   tune.chunks = {{"data", Counting(4)}};
-  tune.songs = {
-      SongSpec{"s", 0, 0, 0, 0, 0, {BlockSpec{0x8000, "data"}, BlockSpec{0x9000, "data"}}}};
+  tune.songs = {SongSpec{.name = "s",
+                         .blocks = {BlockSpec{.address = 0x8000, .chunk = "data"},
+                                    BlockSpec{.address = 0x9000, .chunk = "data"}}}};
   ByteLayout layout = LayOutAy(tune);
   layout.PointAt("BlockDataRef0.2", "end");
   ScratchFolder folder;
@@ -149,8 +138,18 @@ TEST(Export, DummyStandsOnlyForTwentySevenInEntryAddresses) {
   AySpec tune;
   tune.chunks = {{"c", Counting(3)}};
   tune.first_song = 255;
-  tune.songs = {SongSpec{"q\"uo;te\r\n", 27, 27, 27, 255, 255, {BlockSpec{27, "c"}}},
-                SongSpec{"", 65535, 283, 65535, 0, 0, {BlockSpec{65535, "c"}}}};
+  tune.songs = {SongSpec{.name = "q\"uo;te\r\n",
+                         .stack = 27,
+                         .init = 27,
+                         .interrupt = 27,
+                         .high_reg = 255,
+                         .low_reg = 255,
+                         .blocks = {BlockSpec{.address = 27, .chunk = "c"}}},
+                SongSpec{.name = "",
+                         .stack = 65535,
+                         .init = 283,
+                         .interrupt = 65535,
+                         .blocks = {BlockSpec{.address = 65535, .chunk = "c"}}}};
   tune.author = "\"";
   ScratchFolder folder;
   folder.Write("d.ay", LayOutAy(tune).Build());
@@ -185,8 +184,8 @@ TEST(Export, TwoHundredFiftySixSongs) {
   tune.author = "many";
   tune.chunks = {{"c", Counting(5)}};
   for (int i = 0; i < 256; ++i) {
-    tune.songs.push_back(
-        SongSpec{"s" + std::to_string(i), 0, 0, 0, 0, 0, {BlockSpec{0x8000, "c"}}});
+    tune.songs.push_back(SongSpec{.name = "s" + std::to_string(i),
+                                  .blocks = {BlockSpec{.address = 0x8000, .chunk = "c"}}});
   }
   ScratchFolder folder;
   folder.Write("many.ay", LayOutAy(tune).Build());

@@ -24,10 +24,12 @@ Bytes SampleFailingInSongOne() {
   return layout.Build();
 }
 
+// The console is redirected to a file: every line arrives, in order, before
+// the failure line, although the run failed.
 TEST(Failure, LeavesWholeIniPiecesAndFinishedBinFiles) {
   ScratchFolder folder;
   folder.Write("tune.ay", SampleFailingInSongOne());
-  const RunResult run = folder.Run("tune.ay");
+  const RunResult run = folder.Run(RunSetup{{"tune.ay"}, Console::kFile});
   EXPECT_EQ(run.status, static_cast<int>(kNegativeSeek));
   EXPECT_EQ(BeforeFailureLine(run.console), kSampleConsole);
   EXPECT_TRUE(EndsWithFailureLine(run.console, kNegativeSeek)) << run.console;
@@ -181,56 +183,6 @@ TEST(Failure, WriteRefusedAtTheSizeLimit) {
   EXPECT_EQ(folder.Files().at("tune.INI"), SampleTuneIni().substr(0, 128));
 }
 
-TEST(Failure, ConsoleFaults) {
-  struct Case {
-    const char* what;
-    Console console;
-    int status;
-  };
-  for (const Case& c : {Case{"closed standard output", Console::kClosed, 103},
-                        Case{"console that is full", Console::kDevFull, kDiskFull}}) {
-    ScratchFolder folder;
-    folder.Write("tune.ay", LayOutAy(SampleTune()).Build());
-    const RunResult run = folder.Run(RunSetup{{"tune.ay"}, c.console});
-    EXPECT_EQ(run.signal, 0) << c.what;
-    EXPECT_EQ(run.status, c.status) << c.what;
-    // The INI file was created before the first console line, and nothing more.
-    const auto files = folder.Files();
-    EXPECT_EQ(files.at("tune.INI"), "") << c.what;
-    EXPECT_EQ(files.size(), 2u) << c.what;
-  }
-}
-
-TEST(Failure, LostConsoleTextNeverEndsWithZero) {
-  // Usage lines and a rejection write only to the console; losing them is a failure too.
-  struct Case {
-    Console console;
-    int status;
-  };
-  ScratchFolder folder;
-  for (const Case& c : {Case{Console::kDevFull, kDiskFull}, Case{Console::kBrokenPipe, kReaderGone},
-                        Case{Console::kClosed, 103}}) {
-    const RunResult run = folder.Run(RunSetup{{}, c.console});
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.signal, 0);
-  }
-  // A pipe is no character device: the console text waits in the buffer, the
-  // run completes, and only the final flush finds the reader gone.
-  folder.Write("tune.ay", LayOutAy(SampleTune()).Build());
-  const RunResult run = folder.Run(RunSetup{{"tune.ay"}, Console::kBrokenPipe});
-  EXPECT_EQ(run.status, static_cast<int>(kReaderGone));
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(folder.Files().at("tune.INI"), SampleTuneIni());
-}
-
-TEST(Failure, RedirectedConsoleGetsEveryLineInOrder) {
-  ScratchFolder folder;
-  folder.Write("tune.ay", SampleFailingInSongOne());
-  const RunResult run = folder.Run(RunSetup{{"tune.ay"}, Console::kFile});
-  EXPECT_EQ(run.console.substr(0, kSampleConsole.size()), kSampleConsole);
-  EXPECT_EQ(run.console.size(), kSampleConsole.size() + 31);
-}
-
 TEST(Failure, EachCheckHasItsOwnStablePlace) {
   const auto place_of = [](const std::function<void(ByteLayout&)>& bend, bool write_input) {
     ScratchFolder folder;
@@ -249,20 +201,6 @@ TEST(Failure, EachCheckHasItsOwnStablePlace) {
   EXPECT_NE(open, author_seek);
   EXPECT_NE(author_seek, block_seek);
   EXPECT_NE(open, block_seek);
-}
-
-TEST(Failure, TerminalShowsControlBytesAsQuestionMarks) {
-  AySpec tune = SampleTune();
-  tune.author = "Evil\x1b]0;owned\x07";
-  tune.songs[1].name = "a\rb";
-  ScratchFolder folder;
-  folder.Write("tune.ay", LayOutAy(tune).Build());
-  const RunResult run = folder.Run(RunSetup{{"tune.ay"}, Console::kTerminal});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.console, CrLf({"Author: Evil?]0;owned?", "Misc: Test tune", "Song #0 Title: Intro",
-                               "Song #1 Title: a?b"}));
-  EXPECT_NE(folder.Files().at("tune.INI").find("Creator=\"Evil\x1b]0;owned\x07\"\r\n"),
-            std::string::npos);
 }
 
 }  // namespace

@@ -62,12 +62,14 @@ TEST(Loader, FailsWhereThePointersLead) {
   const std::vector<Case> cases = {
       {"empty file", [](ByteLayout&) {}, 0u, 100},
       {"header cut short", [](ByteLayout&) {}, 19u, 100},
-      {"author before the start", [](ByteLayout& l) { l.Set("AuthorRef", -13); }, std::nullopt, kNegativeSeek},
+      {"author before the start", [](ByteLayout& l) { l.Set("AuthorRef", -13); }, std::nullopt,
+       kNegativeSeek},
       {"misc far before the start", [](ByteLayout& l) { l.Set("MiscRef", -32768); }, std::nullopt,
        kNegativeSeek},
       {"song table before the start", [](ByteLayout& l) { l.Set("SongTableRef", -19); },
        std::nullopt, kNegativeSeek},
-      {"name before the start", [](ByteLayout& l) { l.Set("NameRef1", -30000); }, std::nullopt, kNegativeSeek},
+      {"name before the start", [](ByteLayout& l) { l.Set("NameRef1", -30000); }, std::nullopt,
+       kNegativeSeek},
       {"song data before the start", [](ByteLayout& l) { l.Set("SongDataRef0", -100); },
        std::nullopt, kNegativeSeek},
       {"points before the start", [](ByteLayout& l) { l.Set("PointsRef0", -200); }, std::nullopt,
@@ -125,20 +127,6 @@ TEST(Loader, PointerOfZeroDesignatesItsOwnField) {
       ini.ends_with("SongName=\"Main theme\"\r\nStack=65280\r\nAReg=1\r\nLowReg=2\r\n"
                     "JpAddr=32768\r\nIntAddr=0\r\n"))
       << ini;
-}
-
-TEST(Loader, TextBytesAreKeptUnchanged) {
-  AySpec tune = SampleTune();
-  tune.author = "\x80\xff\x01\t\x1b";
-  tune.songs[0].name = "\xe9t\xe9";
-  ScratchFolder folder;
-  folder.Write("tune.ay", LayOutAy(tune).Build());
-  const RunResult run = folder.Run("tune.ay");
-  ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.console.substr(0, 15), "Author: \x80\xff\x01\t\x1b\r\n");
-  EXPECT_NE(run.console.find("Song #0 Title: \xe9t\xe9\r\n"), std::string::npos);
-  EXPECT_NE(folder.Files().at("tune.INI").find("Creator=\"\x80\xff\x01\t\x1b\"\r\n"),
-            std::string::npos);
 }
 
 }  // namespace

@@ -32,20 +32,22 @@ int main(int argc, char** argv) {
 
   AySpec cuts;
   cuts.chunks = {{"big", Counting(300)}, {"empty", {}}};
-  cuts.songs = {SongSpec{"cuts",
-                         27,
-                         0,
-                         27,
-                         1,
-                         2,
-                         {BlockSpec{0xFF00, "big", 0x300}, BlockSpec{0xFFFF, "big", 0xFFFF},
-                          BlockSpec{0x4000, "big", 10}, BlockSpec{0x100, "empty"}}},
-                SongSpec{"none", 0, 0, 0, 0, 0, {}}};
+  cuts.songs = {SongSpec{.name = "cuts",
+                         .stack = 27,
+                         .interrupt = 27,
+                         .high_reg = 1,
+                         .low_reg = 2,
+                         .blocks = {BlockSpec{.address = 0xFF00, .chunk = "big", .length = 0x300},
+                                    BlockSpec{.address = 0xFFFF, .chunk = "big", .length = 0xFFFF},
+                                    BlockSpec{.address = 0x4000, .chunk = "big", .length = 10},
+                                    BlockSpec{.address = 0x100, .chunk = "empty"}}},
+                SongSpec{.name = "none"}};
   Save(folder, "cuts.ay", LayOutAy(cuts).Build());
 
   AySpec many;
   many.chunks = {{"c", Counting(4)}};
-  for (int i = 0; i < 256; ++i) many.songs.push_back(SongSpec{"s", 0, 0, 0, 0, 0, {{0x8000, "c"}}});
+  for (int i = 0; i < 256; ++i)
+    many.songs.push_back(SongSpec{.name = "s", .blocks = {{0x8000, "c"}}});
   Save(folder, "many.ay", LayOutAy(many).Build());
 
   ByteLayout shared = LayOutAy(SampleTune());

@@ -10,15 +10,19 @@ AySpec SampleTune() {
   tune.misc = "Test tune";
   tune.first_song = 0;
   tune.songs = {
-      SongSpec{
-          "Intro", 65280, 32768, 27, 0, 0, {BlockSpec{32768, "player"}, BlockSpec{49152, "intro"}}},
-      SongSpec{"Main theme",
-               65280,
-               32768,
-               0,
-               1,
-               2,
-               {BlockSpec{32768, "player"}, BlockSpec{16384, "main"}}},
+      SongSpec{.name = "Intro",
+               .stack = 65280,
+               .init = 32768,
+               .interrupt = 27,
+               .blocks = {BlockSpec{.address = 32768, .chunk = "player"},
+                          BlockSpec{.address = 49152, .chunk = "intro"}}},
+      SongSpec{.name = "Main theme",
+               .stack = 65280,
+               .init = 32768,
+               .high_reg = 1,
+               .low_reg = 2,
+               .blocks = {BlockSpec{.address = 32768, .chunk = "player"},
+                          BlockSpec{.address = 16384, .chunk = "main"}}},
   };
   tune.chunks = {
       {"player", Counting(40, 1)}, {"intro", Counting(20, 100)}, {"main", Counting(30, 200)}};
@@ -31,22 +35,27 @@ AySpec RepeatedBlocksTune() {
   tune.misc = "Blocks seen again and again";
   tune.chunks = {{"code", Counting(200, 3)}, {"data", Counting(90, 60)}, {"more", Counting(7)}};
   tune.songs = {
-      SongSpec{"First",
-               65000,
-               0,
-               27,
-               0,
-               0,
-               {BlockSpec{0x8000, "code"}, BlockSpec{0xC000, "data"}, BlockSpec{0x9000, "code"}}},
-      SongSpec{
-          "Second",
-          65000,
-          0x8000,
-          0x8010,
-          1,
-          1,
-          {BlockSpec{0x8000, "code"}, BlockSpec{0x6000, "more"}, BlockSpec{0xC000, "data", 40}}},
-      SongSpec{"Third", 65000, 0, 0, 2, 2, {BlockSpec{0x4000, "data"}, BlockSpec{0x6000, "more"}}},
+      SongSpec{.name = "First",
+               .stack = 65000,
+               .interrupt = 27,
+               .blocks = {BlockSpec{.address = 0x8000, .chunk = "code"},
+                          BlockSpec{.address = 0xC000, .chunk = "data"},
+                          BlockSpec{.address = 0x9000, .chunk = "code"}}},
+      SongSpec{.name = "Second",
+               .stack = 65000,
+               .init = 0x8000,
+               .interrupt = 0x8010,
+               .high_reg = 1,
+               .low_reg = 1,
+               .blocks = {BlockSpec{.address = 0x8000, .chunk = "code"},
+                          BlockSpec{.address = 0x6000, .chunk = "more"},
+                          BlockSpec{.address = 0xC000, .chunk = "data", .length = 40}}},
+      SongSpec{.name = "Third",
+               .stack = 65000,
+               .high_reg = 2,
+               .low_reg = 2,
+               .blocks = {BlockSpec{.address = 0x4000, .chunk = "data"},
+                          BlockSpec{.address = 0x6000, .chunk = "more"}}},
   };
   return tune;
 }

@@ -199,9 +199,9 @@ TEST(Windows, SharingWithOtherPrograms) {
   };
   const int refused = static_cast<int>(kHeldFile);
   const std::vector<Case> cases = {
-      {"tune.ay", "rw", "rw", 0},      {"tune.ay", "r", "r", 0},
-      {"tune.ay", "r", "none", refused}, {"tune.INI", "r", "rw", 0},
-      {"tune.INI", "w", "rw", refused},  {"tun_0_1.BIN", "w", "rw", 0},
+      {"tune.ay", "rw", "rw", 0},         {"tune.ay", "r", "r", 0},
+      {"tune.ay", "r", "none", refused},  {"tune.INI", "r", "rw", 0},
+      {"tune.INI", "w", "rw", refused},   {"tun_0_1.BIN", "w", "rw", 0},
       {"tun_0_1.BIN", "r", "r", refused},
   };
   for (const Case& c : cases) {
