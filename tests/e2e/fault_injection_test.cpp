@@ -128,6 +128,10 @@ bool RunWithFault(const Bytes& input, const std::string& argument, const Request
     run = folder->Run(setup);
     const InjectedTrace seen = ReadInjectedTrace(trace, request.name);
     if (seen.before_start == before_start && seen.injected == request.ordinal) return true;
+    std::cout << "[ retry    ] " << request.name << " #" << request.ordinal << ": start-up made "
+              << seen.before_start << " such requests, not " << before_start
+              << ", so the fault landed on our #" << seen.injected
+              << "; repeating with the new count\n";
     before_start = seen.before_start;
   }
   return false;
@@ -145,6 +149,11 @@ void FailEachRequestInTurn(const Bytes& input, const std::string& argument) {
     complete_files = folder.Files();
   }
   ASSERT_GT(requests.size(), 20u);
+  // A request that changed its name (statx for newfstatat, say) would
+  // otherwise drop out of the test unseen.
+  std::set<std::string> kinds;
+  for (const Request& request : requests) kinds.insert(request.name);
+  ASSERT_EQ(kinds, kInjectable) << "the run no longer makes every kind of request meant to fail";
   const std::string ini_name = argument.substr(0, argument.rfind('.')) + ".INI";
   const std::string& complete_ini = complete_files.at(ini_name);
 

@@ -3,6 +3,10 @@
 // Besides the sanitizers' checks: a run that ends early does so with a real
 // failure code, the input is never changed, and after a complete run every
 // block of every song has a BIN file holding exactly its bytes of the input.
+// Those bytes are found through the program's own model (the loader's offsets
+// and lengths, FindWrittenBlock), so this is a sanitizer and self-consistency
+// check, not an oracle: a wrong rule shared by model and export passes here
+// and is the scene and corpus tests' to catch.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,6 @@
 // rules say, and its memory must stay proportional to what the file describes.
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "support/scenes.h"
 
 namespace fixture {
@@ -61,11 +59,10 @@ TEST(HostileSizes, HundredThousandDistinctBlocks) {
   const long peak =
       Measure("100,000 distinct blocks", folder, "big.ay", input.size(), Console::kDevNull, run);
   ASSERT_EQ(run.status, 0);
-  const auto files = folder.Files();
-  EXPECT_EQ(files.size(), 100002u);
-  EXPECT_EQ(files.at("big_0_100000.BIN"), std::string(2, '\0'));
-  EXPECT_TRUE(files.at("big.INI").ends_with(
-      "CodeStartAddr100000=32768\r\nCodeName100000=big_0_100000.BIN\r\n"));
+  EXPECT_EQ(folder.FileNames().size(), 100002u);
+  EXPECT_EQ(ReadFile(folder.work() / "big_0_100000.BIN"), std::string(2, '\0'));
+  EXPECT_TRUE(ReadTail(folder.work() / "big.INI", 64)
+                  .ends_with("CodeStartAddr100000=32768\r\nCodeName100000=big_0_100000.BIN\r\n"));
   ExpectProportional(peak, input.size());
 }
 
@@ -78,12 +75,9 @@ TEST(HostileSizes, TwoHundredFiftySixSongsShareFiftyThousandBlocks) {
                             Console::kDevNull, run);
   ASSERT_EQ(run.status, 0);
   // Songs 1 to 255 name song 0's files; no more are written.
-  EXPECT_EQ(folder.Files().size() - 2, 50000u);
-  std::ifstream ini(folder.work() / "all.INI", std::ios::binary);
-  ini.seekg(-64, std::ios::end);
-  std::string tail(64, '\0');
-  ini.read(tail.data(), 64);
-  EXPECT_TRUE(tail.ends_with("CodeStartAddr50000=32768\r\nCodeName50000=all_0_50000.BIN\r\n"));
+  EXPECT_EQ(folder.FileNames().size() - 2, 50000u);
+  EXPECT_TRUE(ReadTail(folder.work() / "all.INI", 64)
+                  .ends_with("CodeStartAddr50000=32768\r\nCodeName50000=all_0_50000.BIN\r\n"));
   ExpectProportional(peak, input.size());
 }
 

@@ -7,9 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -136,6 +138,8 @@ RunResult ScratchFolder::Run(const RunSetup& setup) const {
   for (int retry = 0;
        retry < 2 && result.status == 1 && result.console.empty() && result.errors.empty();
        ++retry) {
+    std::cout << "[ retry    ] wine ended with 1 and no output before tunsnip.exe ran; running"
+              << " it again\n";
     result = RunOnce(setup);
   }
 #endif
@@ -206,6 +210,26 @@ std::map<std::string, std::string> ScratchFolder::Files() const {
     }
   }
   return files;
+}
+
+std::set<std::string> ScratchFolder::FileNames() const {
+  std::set<std::string> names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(work_)) {
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      names.insert(fs::relative(entry.path(), work_).string());
+    }
+  }
+  return names;
+}
+
+std::string ReadTail(const fs::path& path, std::size_t count) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const auto size = static_cast<std::size_t>(in.tellg());
+  const std::size_t kept = std::min(count, size);
+  in.seekg(static_cast<std::streamoff>(size - kept));
+  std::string tail(kept, '\0');
+  in.read(tail.data(), static_cast<std::streamsize>(kept));
+  return tail;
 }
 
 std::string ReadFile(const fs::path& path) {

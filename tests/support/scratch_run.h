@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ class ScratchFolder {
 
   // Every regular file below work(), by relative path, with its content.
   std::map<std::string, std::string> Files() const;
+  // The same paths without reading a byte, for outputs too large to hold.
+  std::set<std::string> FileNames() const;
 
  private:
   RunResult RunOnce(const RunSetup& setup) const;
@@ -81,6 +84,8 @@ class ScratchFolder {
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+// The last `count` bytes of the file (all of it when shorter).
+std::string ReadTail(const std::filesystem::path& path, std::size_t count);
 
 // Runs `setup` in `folder` and returns the program's peak resident set in KiB.
 long PeakRssKib(const ScratchFolder& folder, RunSetup setup, RunResult& run);
