@@ -6,14 +6,15 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PR
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(installed bin/tunsnip share/man/man1/tunsnip.1)
+foreach(installed bin/tunsnip share/man/man1/tunsnip.1.gz share/doc/tunsnip/copyright
+                  share/doc/tunsnip/changelog.gz)
   if(NOT EXISTS "${PREFIX}/${installed}")
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
 endforeach()
 find_program(MAN man)
 if(MAN)
-  execute_process(COMMAND "${MAN}" --warnings -l "${PREFIX}/share/man/man1/tunsnip.1"
+  execute_process(COMMAND "${MAN}" --warnings -l "${PREFIX}/share/man/man1/tunsnip.1.gz"
                   OUTPUT_QUIET ERROR_VARIABLE warnings)
   if(NOT warnings STREQUAL "")
     message(FATAL_ERROR "man page warnings:\n${warnings}")
