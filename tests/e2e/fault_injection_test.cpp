@@ -3,6 +3,7 @@
 // leave only what the requests before it made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <optional>
@@ -149,12 +150,35 @@ void FailEachRequestInTurn(const Bytes& input, const std::string& argument) {
     complete_files = folder.Files();
   }
   ASSERT_GT(requests.size(), 20u);
+  const std::string ini_name = argument.substr(0, argument.rfind('.')) + ".INI";
   // A request that changed its name (statx for newfstatat, say) would
   // otherwise drop out of the test unseen.
   std::set<std::string> kinds;
   for (const Request& request : requests) kinds.insert(request.name);
   ASSERT_EQ(kinds, kInjectable) << "the run no longer makes every kind of request meant to fail";
-  const std::string ini_name = argument.substr(0, argument.rfind('.')) + ".INI";
+  // A complete run closes every file it opened, each BIN file before the next
+  // is opened; the descriptor numbers show it.
+  std::set<int> open_now;
+  for (const Request& request : requests) {
+    if (request.name == "openat") {
+      EXPECT_TRUE(open_now.insert(request.descriptor).second) << "descriptor reused while open";
+      EXPECT_LE(open_now.size(), 3u) << request.path << " opened while more files are open";
+    } else if (request.name == "close") {
+      open_now.erase(request.descriptor);
+    }
+  }
+  EXPECT_TRUE(open_now.empty()) << open_now.size() << " files left open";
+  // The INI file is closed, with its last piece, before the AY file.
+  const auto close_of = [&](const std::string& path) {
+    const auto opened = std::find_if(requests.begin(), requests.end(), [&](const Request& r) {
+      return r.name == "openat" && r.path == path;
+    });
+    const auto closed = std::find_if(opened, requests.end(), [&](const Request& r) {
+      return r.name == "close" && r.descriptor == opened->descriptor;
+    });
+    return closed - requests.begin();
+  };
+  EXPECT_LT(close_of(ini_name), close_of(argument));
   const std::string& complete_ini = complete_files.at(ini_name);
 
   // The file each request works on, and where each output was opened.

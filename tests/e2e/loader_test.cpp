@@ -16,8 +16,10 @@ TEST(Loader, RejectsOtherFilesQuietlyAndCreatesNothing) {
   };
   for (const Case& c :
        {Case{"zxayEMUL", "Error: Not .AY file"}, Case{"PK\x03\x04zzzz", "Error: Not .AY file"},
+        Case{"ZXAyEMUL", "Error: Not .AY file"},
         Case{"ZXAYAMAD", "Error: Not Z80 emulation .AY file"},
-        Case{"ZXAYemul", "Error: Not Z80 emulation .AY file"}}) {
+        Case{"ZXAYemul", "Error: Not Z80 emulation .AY file"},
+        Case{"ZXAYEMUl", "Error: Not Z80 emulation .AY file"}}) {
     Bytes input = LayOutAy(SampleTune()).Build();
     std::copy(c.start, c.start + 8, input.begin());
     ScratchFolder folder;
@@ -95,6 +97,17 @@ TEST(Loader, FailsWhereThePointersLead) {
     EXPECT_EQ(BeforeFailureLine(run.console), "") << c.what;
     EXPECT_EQ(folder.Files().size(), 1u) << c.what;
   }
+}
+
+TEST(Loader, FileOfTwoGibibytesOrMoreIsRefused) {
+  // Sizes and positions are 32-bit; the first block asks for the size.
+  ScratchFolder folder;
+  folder.Write("tune.ay", LayOutAy(SampleTune()).Build());
+  std::filesystem::resize_file(folder.work() / "tune.ay", 0x80000000ULL);
+  const RunResult run = folder.Run("tune.ay");
+  EXPECT_EQ(run.status, static_cast<int>(kTooLarge));
+  EXPECT_TRUE(EndsWithFailureLine(run.console, kTooLarge)) << run.console;
+  EXPECT_EQ(BeforeFailureLine(run.console), "");
 }
 
 TEST(Loader, TextWithoutTerminatorRunsIntoTheEndOfTheFile) {

@@ -16,6 +16,7 @@ inline constexpr unsigned kNegativeSeek = 131;  // ERROR_NEGATIVE_SEEK
 inline constexpr unsigned kReaderGone = 233;    // ERROR_PIPE_NOT_CONNECTED
 // What wine makes of EFBIG, a file growing past RLIMIT_FSIZE.
 inline constexpr unsigned kPastSizeLimit = 31;  // ERROR_GEN_FAILURE
+inline constexpr unsigned kTooLarge = 534;      // ERROR_ARITHMETIC_OVERFLOW
 #else
 inline constexpr unsigned kFileNotFound = ENOENT;
 inline constexpr unsigned kPathNotFound = ENOENT;
@@ -25,6 +26,7 @@ inline constexpr unsigned kDiskFull = ENOSPC;
 inline constexpr unsigned kNegativeSeek = EINVAL;
 inline constexpr unsigned kReaderGone = EPIPE;
 inline constexpr unsigned kPastSizeLimit = EFBIG;
+inline constexpr unsigned kTooLarge = EOVERFLOW;
 #endif
 
 }  // namespace fixture
