@@ -1,4 +1,5 @@
-// Decodes the raw records byte by byte, never by laying a struct over bytes.
+// Decodes and encodes the raw records byte by byte, never by laying a struct
+// over bytes.
 #include "ay/ay_format.h"
 
 namespace ay {
@@ -10,6 +11,25 @@ std::array<std::uint8_t, N> Take(std::span<const std::uint8_t> bytes, std::size_
   for (std::size_t i = 0; i < N; ++i) field[i] = bytes[at + i];
   return field;
 }
+
+// Fills `bytes` from `at` on with each field in turn.
+class Writer {
+ public:
+  Writer(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
+  template <std::size_t N>
+  Writer& Put(const std::array<std::uint8_t, N>& field) {
+    for (const std::uint8_t byte : field) bytes_[at_++] = byte;
+    return *this;
+  }
+  Writer& Put(std::uint8_t byte) {
+    bytes_[at_++] = byte;
+    return *this;
+  }
+
+ private:
+  std::span<std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
 
 }  // namespace
 
@@ -46,6 +66,53 @@ TSongData DecodeSongData(std::span<const std::uint8_t, TSongData::kSize> bytes) 
 
 TSongPoints DecodeSongPoints(std::span<const std::uint8_t, TSongPoints::kSize> bytes) {
   return TSongPoints{Take<2>(bytes, 0), Take<2>(bytes, 2), Take<2>(bytes, 4)};
+}
+
+std::array<std::uint8_t, TAyHeader::kSize> EncodeHeader(const TAyHeader& header) {
+  std::array<std::uint8_t, TAyHeader::kSize> bytes{};
+  Writer(bytes)
+      .Put(header.Magic)
+      .Put(header.FileType)
+      .Put(header.FileVersion)
+      .Put(header.PlayerVersion)
+      .Put(header.SpecialPlayerRef)
+      .Put(header.AuthorRef)
+      .Put(header.MiscRef)
+      .Put(header.LastSongIndex)
+      .Put(header.FirstSong)
+      .Put(header.SongTableRef);
+  return bytes;
+}
+
+std::array<std::uint8_t, TSongEntry::kSize> EncodeSongEntry(const TSongEntry& entry) {
+  std::array<std::uint8_t, TSongEntry::kSize> bytes{};
+  Writer(bytes).Put(entry.NameRef).Put(entry.SongDataRef);
+  return bytes;
+}
+
+std::array<std::uint8_t, TSongData::kSize> EncodeSongData(const TSongData& data) {
+  std::array<std::uint8_t, TSongData::kSize> bytes{};
+  Writer(bytes)
+      .Put(data.ChannelMap)
+      .Put(data.SongLength)
+      .Put(data.FadeLength)
+      .Put(data.HighRegByte)
+      .Put(data.LowRegByte)
+      .Put(data.PointsRef)
+      .Put(data.BlockListRef);
+  return bytes;
+}
+
+std::array<std::uint8_t, TSongPoints::kSize> EncodeSongPoints(const TSongPoints& points) {
+  std::array<std::uint8_t, TSongPoints::kSize> bytes{};
+  Writer(bytes).Put(points.StackAddr).Put(points.InitAddr).Put(points.InterruptAddr);
+  return bytes;
+}
+
+std::array<std::uint8_t, TBlockEntry::kSize> EncodeBlockEntry(const TBlockEntry& entry) {
+  std::array<std::uint8_t, TBlockEntry::kSize> bytes{};
+  Writer(bytes).Put(entry.LoadAddr).Put(entry.BlockLength).Put(entry.BlockDataRef);
+  return bytes;
 }
 
 }  // namespace ay

@@ -1,5 +1,5 @@
 // The records of an AY file of the Z80-emulation kind, as they lie in the
-// file, and their decoding from raw bytes. Fields ending in Ref are relative
+// file, and their decoding from raw bytes and encoding back. Fields ending in Ref are relative
 // pointers: they designate their own position plus their signed value.
 #pragma once
 
@@ -57,17 +57,33 @@ struct TSongPoints {
   TWordField InterruptAddr{};
 };
 
-// Field offsets inside the records, where the loader needs a field's position.
+// One entry of a block list; a LoadAddr of 0 ends the list instead.
+struct TBlockEntry {
+  static constexpr std::size_t kSize = 6;
+  TWordField LoadAddr{};
+  TWordField BlockLength{};
+  TWordField BlockDataRef{};
+};
+
+// Field offsets inside the records, where a field's own position matters.
 inline constexpr std::int32_t kAuthorRefAt = 12;
 inline constexpr std::int32_t kMiscRefAt = 14;
 inline constexpr std::int32_t kSongTableRefAt = 18;
 inline constexpr std::int32_t kSongDataRefAt = 2;
 inline constexpr std::int32_t kPointsRefAt = 10;
 inline constexpr std::int32_t kBlockListRefAt = 12;
+inline constexpr std::int32_t kBlockDataRefAt = 4;
 
 TAyHeader DecodeHeader(std::span<const std::uint8_t, TAyHeader::kSize> bytes);
 TSongEntry DecodeSongEntry(std::span<const std::uint8_t, TSongEntry::kSize> bytes);
 TSongData DecodeSongData(std::span<const std::uint8_t, TSongData::kSize> bytes);
 TSongPoints DecodeSongPoints(std::span<const std::uint8_t, TSongPoints::kSize> bytes);
+
+// The records as they are stored, for a program that writes AY files.
+std::array<std::uint8_t, TAyHeader::kSize> EncodeHeader(const TAyHeader& header);
+std::array<std::uint8_t, TSongEntry::kSize> EncodeSongEntry(const TSongEntry& entry);
+std::array<std::uint8_t, TSongData::kSize> EncodeSongData(const TSongData& data);
+std::array<std::uint8_t, TSongPoints::kSize> EncodeSongPoints(const TSongPoints& points);
+std::array<std::uint8_t, TBlockEntry::kSize> EncodeBlockEntry(const TBlockEntry& entry);
 
 }  // namespace ay

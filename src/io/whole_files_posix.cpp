@@ -1,0 +1,94 @@
+// The POSIX side of the whole-file access.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "io/whole_files.h"
+
+namespace io {
+namespace {
+
+SystemError LastError() {
+  const int code = errno;
+  return SystemError{static_cast<std::uint32_t>(code), std::strerror(code)};
+}
+
+std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written == -1) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    // A write that stores nothing without an error would loop for ever.
+    if (written == 0) return SystemError{ENOSPC, std::strerror(ENOSPC)};
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes) {
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd == -1) return LastError();
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == -1 && errno == EINTR) continue;
+    if (got == -1) {
+      const SystemError error = LastError();
+      close(fd);
+      return error;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  if (close(fd) != 0) return LastError();
+  return std::nullopt;
+}
+
+bool Exists(const std::string& name) {
+  struct stat status {};
+  return lstat(name.c_str(), &status) == 0;
+}
+
+bool IsSameFile(const std::string& one, const std::string& other) {
+  struct stat first {};
+  struct stat second {};
+  return stat(one.c_str(), &first) == 0 && stat(other.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
+                                          bool replace) {
+  if (!replace && Exists(name)) return SystemError{EEXIST, std::strerror(EEXIST)};
+  std::string temporary = name + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd == -1) return LastError();
+  // mkstemp makes the file private; the result gets what a new file would.
+  const mode_t mask = umask(0);
+  umask(mask);
+  std::optional<SystemError> failed;
+  if (fchmod(fd, 0666 & ~mask) != 0) failed = LastError();
+  if (!failed) failed = WriteAll(fd, bytes);
+  if (!failed && fsync(fd) != 0) failed = LastError();
+  if (close(fd) != 0 && !failed) failed = LastError();
+  if (!failed && !replace && Exists(name)) failed = SystemError{EEXIST, std::strerror(EEXIST)};
+  if (!failed && rename(temporary.c_str(), name.c_str()) != 0) failed = LastError();
+  if (failed) unlink(temporary.c_str());
+  return failed;
+}
+
+std::string CurrentFolder() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
+}
+
+}  // namespace io

@@ -1,0 +1,116 @@
+// The Win32 side of the whole-file access. Names are ANSI byte strings,
+// passed to the system unchanged.
+#include <windows.h>
+
+#include "io/file_identity_windows.h"
+#include "io/whole_files.h"
+
+namespace io {
+namespace {
+
+SystemError ErrorOf(DWORD code) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string words = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
+  if (text != nullptr) LocalFree(text);
+  // The system's text ends with a full stop and a line end; the message goes on.
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) {
+    words.pop_back();
+  }
+  return SystemError{code, words};
+}
+
+SystemError LastError() { return ErrorOf(GetLastError()); }
+
+HANDLE OpenToQuery(const std::string& name) {
+  return CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::optional<SystemError> WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD piece = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    if (WriteFile(file, bytes.data(), piece, &written, nullptr) == 0) return LastError();
+    if (written == 0) return ErrorOf(ERROR_DISK_FULL);
+    bytes.remove_prefix(written);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes) {
+  const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastError();
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (ReadFile(file, buffer, sizeof buffer, &got, nullptr) == 0) {
+      const SystemError error = LastError();
+      CloseHandle(file);
+      return error;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  if (CloseHandle(file) == 0) return LastError();
+  return std::nullopt;
+}
+
+bool Exists(const std::string& name) {
+  return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsSameFile(const std::string& one, const std::string& other) {
+  const HANDLE first = OpenToQuery(one);
+  if (first == INVALID_HANDLE_VALUE) return false;
+  const HANDLE second = OpenToQuery(other);
+  FileIdentity first_identity;
+  FileIdentity second_identity;
+  const bool same = second != INVALID_HANDLE_VALUE && IdentityOf(first, first_identity) &&
+                    IdentityOf(second, second_identity) &&
+                    first_identity.Designates(second_identity);
+  CloseHandle(first);
+  if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
+  return same;
+}
+
+std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
+                                          bool replace) {
+  if (!replace && Exists(name)) return ErrorOf(ERROR_FILE_EXISTS);
+  // A name of its own beside the target, tried afresh when taken.
+  std::string temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary =
+        name + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && (GetLastError() != ERROR_FILE_EXISTS || attempt == 100)) {
+      return LastError();
+    }
+  }
+  std::optional<SystemError> failed = WriteAll(file, bytes);
+  if (!failed && FlushFileBuffers(file) == 0) failed = LastError();
+  if (CloseHandle(file) == 0 && !failed) failed = LastError();
+  // Without MOVEFILE_REPLACE_EXISTING the move itself refuses an existing name.
+  if (!failed &&
+      MoveFileExA(temporary.c_str(), name.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) == 0) {
+    failed = LastError();
+  }
+  if (failed) DeleteFileA(temporary.c_str());
+  return failed;
+}
+
+std::string CurrentFolder() {
+  char buffer[MAX_PATH + 1];
+  const DWORD length = GetCurrentDirectoryA(sizeof buffer, buffer);
+  return length > 0 && length <= MAX_PATH ? std::string(buffer, length) : std::string(".");
+}
+
+}  // namespace io

@@ -1,0 +1,633 @@
+// The layout. The file is: the header; the song table; the texts; then the
+// song records, points records and block lists, with the BIN files' bytes
+// around them. Pointers reach 32 KB either way, so when the bytes are many,
+// some are put before the records and lists and some after, and lists whose
+// bytes lie far ahead move to a second group of lists further on. Each
+// arrangement is checked pointer by pointer; the first that holds is written.
+#include "stitch/ay_layout.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "ay/ay_format.h"
+
+namespace stitch {
+namespace {
+
+using Position = std::int64_t;
+
+// The records' sizes, as positions are counted.
+constexpr Position kHeaderSize = ay::TAyHeader::kSize;
+constexpr Position kEntrySize = ay::TSongEntry::kSize;
+constexpr Position kRecordSize = ay::TSongData::kSize;
+constexpr Position kPointsSize = ay::TSongPoints::kSize;
+constexpr Position kBlockEntrySize = ay::TBlockEntry::kSize;
+
+constexpr Position kReachBack = -32768;
+constexpr Position kReachAhead = 32767;
+constexpr Position kAddressSpace = 0x10000;
+// The header's SpecialPlayerRef is 0: its two bytes are a 0 that every empty
+// text can point to.
+constexpr Position kEmptyText = 10;
+constexpr Position kNoText = -1;
+// A song record holds no channel map of its own in the INI: A, B, C and the
+// noise as the player sets them up, as every file of the corpus has it.
+constexpr std::array<std::uint8_t, 4> kChannelMap = {0, 1, 2, 3};
+
+// Where a BIN name's bytes are kept: inside stored chunk `chunk` from
+// `offset` on. An empty BIN file has no chunk (-1) and gets a place of its
+// own when the lists are placed.
+struct BinPlace {
+  int chunk = -1;
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+
+using ListContent = std::vector<std::pair<std::uint16_t, std::string>>;
+
+struct SongRecord {
+  std::uint16_t song_length = 0;
+  std::uint16_t fade_length = 0;
+  std::uint8_t high_reg = 0;
+  std::uint8_t low_reg = 0;
+  int points = 0;
+  int list = -1;  // -1: no blocks, the list pointer designates its own 0 field
+
+  auto operator<=>(const SongRecord&) const = default;
+};
+
+// Everything to be stored once, and which song uses which.
+struct Parts {
+  // Texts kept once; a text that ends another is kept inside it.
+  std::vector<std::string> texts;
+  std::vector<std::pair<int, std::size_t>> text_host;  // -1: stored itself
+  int author = -1;
+  int misc = -1;
+  std::vector<int> names;
+  std::vector<std::array<std::uint16_t, 3>> points;
+  // Those that start with the most 0 bytes first, to share a list's closing 0.
+  std::vector<std::size_t> points_order;
+  std::vector<ListContent> lists;
+  std::vector<SongRecord> records;
+  std::vector<int> song_records;
+  std::vector<std::string> chunks;  // in the order their blocks are first met
+  std::map<std::string, BinPlace> bins;
+};
+
+template <typename T>
+int KeepOnce(std::vector<T>& kept, const T& value) {
+  const auto found = std::find(kept.begin(), kept.end(), value);
+  if (found != kept.end()) return static_cast<int>(found - kept.begin());
+  kept.push_back(value);
+  return static_cast<int>(kept.size() - 1);
+}
+
+int TextId(Parts& parts, const std::string& text) {
+  return text.empty() ? -1 : KeepOnce(parts.texts, text);
+}
+
+// Texts that end another text point into it, as their 0 byte is the same.
+void ShareTextEnds(Parts& parts) {
+  parts.text_host.assign(parts.texts.size(), {-1, 0});
+  for (std::size_t i = 0; i < parts.texts.size(); ++i) {
+    const std::string& text = parts.texts[i];
+    for (std::size_t j = 0; j < parts.texts.size(); ++j) {
+      const std::string& host = parts.texts[j];
+      if (j == i || host.size() <= text.size() || parts.text_host[j].first != -1) continue;
+      if (host.compare(host.size() - text.size(), text.size(), text) == 0) {
+        parts.text_host[i] = {static_cast<int>(j), host.size() - text.size()};
+        break;
+      }
+    }
+  }
+}
+
+// More work than this for looking up one BIN file's bytes inside another's
+// is not spent: a hostile description could name 100,000 files.
+constexpr std::size_t kMostContainmentWork = 200'000'000;
+
+// Every distinct BIN name gets a place of its own: its bytes stored as a
+// chunk, or found inside a longer chunk where no other name lies. Two names
+// with the same bytes and length must not share a place.
+void PlaceBins(Parts& parts, const TStitchTune& tune,
+               const std::map<std::string, std::string>& bins) {
+  std::vector<std::string> order;
+  for (const TStitchSong& song : tune.Songs) {
+    for (const TStitchBlock& block : song.Blocks) {
+      if (std::find(order.begin(), order.end(), block.BinName) == order.end()) {
+        order.push_back(block.BinName);
+      }
+    }
+  }
+  std::size_t total = 0;
+  for (const std::string& name : order) total += bins.at(name).size();
+  const bool look_inside = total * order.size() <= kMostContainmentWork;
+
+  // Longest first, so that shorter contents can be found inside longer ones.
+  std::vector<std::string> by_length = order;
+  std::stable_sort(by_length.begin(), by_length.end(),
+                   [&bins](const std::string& a, const std::string& b) {
+                     return bins.at(a).size() > bins.at(b).size();
+                   });
+  std::set<std::tuple<int, std::size_t, std::size_t>> taken;
+  std::vector<std::string> chunk_names;
+  for (const std::string& name : by_length) {
+    const std::string& bytes = bins.at(name);
+    BinPlace place;
+    place.length = bytes.size();
+    if (bytes.empty()) {
+      parts.bins[name] = place;
+      continue;
+    }
+    for (std::size_t c = 0; look_inside && c < chunk_names.size() && place.chunk < 0; ++c) {
+      const std::string& chunk = bins.at(chunk_names[c]);
+      for (std::size_t at = chunk.find(bytes); at != std::string::npos;
+           at = chunk.find(bytes, at + 1)) {
+        if (taken.insert({static_cast<int>(c), at, bytes.size()}).second) {
+          place.chunk = static_cast<int>(c);
+          place.offset = at;
+          break;
+        }
+      }
+    }
+    if (place.chunk < 0) {
+      place.chunk = static_cast<int>(chunk_names.size());
+      chunk_names.push_back(name);
+      taken.insert({place.chunk, 0, bytes.size()});
+    }
+    parts.bins[name] = place;
+  }
+  // Stored in the order their blocks are first met, which keeps each song's
+  // bytes together.
+  std::vector<int> rank(chunk_names.size());
+  std::vector<std::string> first_met;
+  for (const std::string& name : order) {
+    const BinPlace& place = parts.bins[name];
+    if (place.chunk >= 0 && chunk_names[static_cast<std::size_t>(place.chunk)] == name) {
+      rank[static_cast<std::size_t>(place.chunk)] = static_cast<int>(first_met.size());
+      first_met.push_back(bins.at(name));
+    }
+  }
+  for (auto& [name, place] : parts.bins) {
+    if (place.chunk >= 0) place.chunk = rank[static_cast<std::size_t>(place.chunk)];
+  }
+  parts.chunks = std::move(first_met);
+}
+
+std::size_t LeadingZeros(std::string_view bytes) {
+  const std::size_t first = bytes.find_first_not_of('\0');
+  return first == std::string_view::npos ? bytes.size() : first;
+}
+
+std::size_t TrailingZeros(std::string_view bytes) {
+  const std::size_t last = bytes.find_last_not_of('\0');
+  return last == std::string_view::npos ? bytes.size() : bytes.size() - 1 - last;
+}
+
+std::string PointsBytes(const std::array<std::uint16_t, 3>& points) {
+  const auto bytes = ay::EncodeSongPoints(
+      {ay::WordField(points[0]), ay::WordField(points[1]), ay::WordField(points[2])});
+  return std::string(bytes.begin(), bytes.end());
+}
+
+Parts GatherParts(const TStitchTune& tune, const std::map<std::string, std::string>& bins) {
+  Parts parts;
+  parts.author = TextId(parts, tune.Creator);
+  parts.misc = TextId(parts, tune.Misc);
+  for (const TStitchSong& song : tune.Songs) {
+    parts.names.push_back(TextId(parts, song.Name));
+    SongRecord record;
+    record.song_length = song.SongLength;
+    record.fade_length = song.FadeLength;
+    record.high_reg = song.HighReg;
+    record.low_reg = song.LowReg;
+    record.points = KeepOnce(parts.points, {song.Stack, song.Init, song.Interrupt});
+    ListContent list;
+    for (const TStitchBlock& block : song.Blocks) list.emplace_back(block.Address, block.BinName);
+    if (!list.empty()) record.list = KeepOnce(parts.lists, list);
+    parts.song_records.push_back(KeepOnce(parts.records, record));
+  }
+  ShareTextEnds(parts);
+  PlaceBins(parts, tune, bins);
+  for (std::size_t p = 0; p < parts.points.size(); ++p) parts.points_order.push_back(p);
+  std::stable_sort(parts.points_order.begin(), parts.points_order.end(),
+                   [&parts](std::size_t a, std::size_t b) {
+                     return LeadingZeros(PointsBytes(parts.points[a])) >
+                            LeadingZeros(PointsBytes(parts.points[b]));
+                   });
+  return parts;
+}
+
+// Which chunks go before the records (the first `before`), which between the
+// two groups of lists (up to `between`), and which lists wait in the second group.
+struct Arrangement {
+  std::size_t before = 0;
+  std::size_t between = 0;
+  std::vector<bool> later;
+  // Where the points records go, and whether 0 bytes may be shared.
+  bool points_after_lists = false;
+  bool overlap = true;
+};
+
+struct Positions {
+  Position table = kHeaderSize;
+  std::vector<Position> texts;
+  std::vector<Position> records;
+  std::vector<Position> points;
+  std::vector<Position> lists;
+  std::vector<Position> chunks;
+  // An empty BIN file's place: the data pointer field of the first entry
+  // that names it, which no other block can have.
+  std::map<std::string, Position> empty_bins;
+  Position end = 0;
+};
+
+Position ListSize(const ListContent& list) {
+  return static_cast<Position>(list.size()) * kBlockEntrySize + 2;
+}
+
+// Lays items end to end. With `overlap`, an item that starts with 0 bytes
+// starts on the 0 bytes that end the item before it (a text's or a list's
+// closing 0, a block's own 0 bytes), as hand-made AY files do; never on all
+// of either item, so that no two things begin at one place.
+class Cursor {
+ public:
+  Cursor(Position end, bool overlap) : end_(end), overlap_(overlap) {}
+
+  Position Put(Position length, std::size_t leading_zeros, std::size_t trailing_zeros) {
+    Position shared = 0;
+    if (overlap_) {
+      shared = std::min<Position>(static_cast<Position>(leading_zeros), trailing_zeros_);
+      shared = std::min({shared, length - 1, last_length_ - 1});
+      shared = std::max<Position>(shared, 0);
+    }
+    const Position start = end_ - shared;
+    end_ = start + length;
+    last_length_ = length;
+    trailing_zeros_ = static_cast<Position>(trailing_zeros);
+    return start;
+  }
+
+  Position End() const { return end_; }
+
+ private:
+  Position end_;
+  bool overlap_;
+  Position last_length_ = 0;
+  Position trailing_zeros_ = 0;
+};
+
+Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrangement) {
+  Positions at;
+  Cursor cursor(at.table + static_cast<Position>(songs) * kEntrySize, arrangement.overlap);
+  at.texts.assign(parts.texts.size(), 0);
+  for (std::size_t t = 0; t < parts.texts.size(); ++t) {
+    if (parts.text_host[t].first >= 0) continue;
+    at.texts[t] = cursor.Put(static_cast<Position>(parts.texts[t].size() + 1), 0, 1);
+  }
+  for (std::size_t t = 0; t < parts.texts.size(); ++t) {
+    const auto [host, offset] = parts.text_host[t];
+    if (host >= 0) {
+      at.texts[t] = at.texts[static_cast<std::size_t>(host)] + static_cast<Position>(offset);
+    }
+  }
+  at.chunks.assign(parts.chunks.size(), 0);
+  const auto put_chunks = [&](std::size_t from, std::size_t to) {
+    for (std::size_t c = from; c < to; ++c) {
+      const std::string& chunk = parts.chunks[c];
+      at.chunks[c] = cursor.Put(static_cast<Position>(chunk.size()), LeadingZeros(chunk),
+                                TrailingZeros(chunk));
+    }
+  };
+  at.lists.assign(parts.lists.size(), 0);
+  const auto put_lists = [&](bool later) {
+    for (std::size_t l = 0; l < parts.lists.size(); ++l) {
+      if (arrangement.later[l] != later) continue;
+      // A list ends with the two 0 bytes of its closing load address.
+      at.lists[l] = cursor.Put(ListSize(parts.lists[l]), 0, 2);
+      for (std::size_t k = 0; k < parts.lists[l].size(); ++k) {
+        const Position field =
+            at.lists[l] + static_cast<Position>(k) * kBlockEntrySize + ay::kBlockDataRefAt;
+        const std::string& bin = parts.lists[l][k].second;
+        if (parts.bins.at(bin).chunk < 0) at.empty_bins.emplace(bin, field);
+      }
+    }
+  };
+  at.points.assign(parts.points.size(), 0);
+  const auto put_points = [&]() {
+    for (const std::size_t p : parts.points_order) {
+      const std::string bytes = PointsBytes(parts.points[p]);
+      at.points[p] = cursor.Put(kPointsSize, LeadingZeros(bytes), TrailingZeros(bytes));
+    }
+  };
+  put_chunks(0, arrangement.before);
+  for (std::size_t r = 0; r < parts.records.size(); ++r) {
+    // The channel map starts with a 0; the last field is a pointer.
+    at.records.push_back(cursor.Put(kRecordSize, 1, 0));
+  }
+  if (!arrangement.points_after_lists) put_points();
+  put_lists(false);
+  if (arrangement.points_after_lists) put_points();
+  put_chunks(arrangement.before, arrangement.between);
+  put_lists(true);
+  put_chunks(arrangement.between, parts.chunks.size());
+  at.end = cursor.End();
+  return at;
+}
+
+bool Reaches(Position field, Position target) {
+  const Position distance = target - field;
+  return distance >= kReachBack && distance <= kReachAhead;
+}
+
+Position TextAt(const Positions& at, int text) {
+  return text < 0 ? kEmptyText : at.texts[static_cast<std::size_t>(text)];
+}
+
+Position BinAt(const Parts& parts, const Positions& at, const std::string& bin) {
+  const BinPlace& place = parts.bins.at(bin);
+  if (place.chunk < 0) return at.empty_bins.at(bin);
+  return at.chunks[static_cast<std::size_t>(place.chunk)] + static_cast<Position>(place.offset);
+}
+
+Position EntryField(const Positions& at, int list, std::size_t k) {
+  return at.lists[static_cast<std::size_t>(list)] + static_cast<Position>(k) * kBlockEntrySize +
+         ay::kBlockDataRefAt;
+}
+
+// True when every block of list `l` reaches its bytes from where it stands.
+bool ListReachesItsBytes(const Parts& parts, const Positions& at, std::size_t l) {
+  for (std::size_t k = 0; k < parts.lists[l].size(); ++k) {
+    if (!Reaches(EntryField(at, static_cast<int>(l), k),
+                 BinAt(parts, at, parts.lists[l][k].second))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class Layout {
+ public:
+  Layout(const TStitchTune& tune, const std::map<std::string, std::string>& bins,
+         const std::string& ini_name)
+      : tune_(tune), parts_(GatherParts(tune, bins)), ini_name_(ini_name) {}
+
+  // The smallest arrangement whose pointers all reach; the first of equals.
+  Result<std::string> Build() {
+    std::optional<StitchFailure> first_failure;
+    std::optional<Positions> best;
+    for (const Arrangement& arrangement : Candidates()) {
+      Positions at = Place(parts_, tune_.Songs.size(), arrangement);
+      if (Failed failed = Check(at)) {
+        // What keeps the plainest arrangement from holding is what a person can change.
+        if (!first_failure && !arrangement.overlap) first_failure = failed;
+      } else if (!best || at.end < best->end) {
+        best = std::move(at);
+      }
+    }
+    if (!best) return *first_failure;
+    return Emit(*best);
+  }
+
+ private:
+  StitchFailure FailAt(int line, const std::string& what) const {
+    return StitchFailure{ini_name_ + ":" + std::to_string(line), what};
+  }
+
+  std::string SongText(std::size_t song) const {
+    return "song " + std::to_string(song) + " (from line " +
+           std::to_string(tune_.Songs[song].Line) + ")";
+  }
+
+  // All chunks after the lists first; then with bytes before the records, so
+  // that the lists sit in the middle of them; then with a second group of lists.
+  std::vector<Arrangement> Candidates() const {
+    const std::size_t chunks = parts_.chunks.size();
+    const Position front =
+        kHeaderSize + static_cast<Position>(tune_.Songs.size()) * kEntrySize + TextBytes();
+    const Position records = static_cast<Position>(parts_.records.size()) * kRecordSize +
+                             static_cast<Position>(parts_.points.size()) * kPointsSize;
+    // The most chunks before the records that keep every record within
+    // reach of the song table.
+    std::size_t most_before = 0;
+    for (Position size = front; most_before < chunks; ++most_before) {
+      size += static_cast<Position>(parts_.chunks[most_before].size());
+      if (size + records > kHeaderSize + kReachAhead) break;
+    }
+    std::vector<std::size_t> befores = {0};
+    for (std::size_t b = most_before; b > 0 && befores.size() < 4; --b) befores.push_back(b);
+
+    std::vector<Arrangement> candidates;
+    for (const std::size_t before : befores) {
+      // As many chunks between the two groups as keep the second within reach.
+      std::size_t most_between = before;
+      Position size = 0;
+      while (most_between < chunks &&
+             size + static_cast<Position>(parts_.chunks[most_between].size()) + records <
+                 kReachAhead - ListBytes()) {
+        size += static_cast<Position>(parts_.chunks[most_between].size());
+        ++most_between;
+      }
+      for (const std::size_t between : {before, most_between}) {
+        Arrangement arrangement{before, between, std::vector<bool>(parts_.lists.size(), false)};
+        AddVariants(arrangement, candidates);
+        if (between == before) continue;
+        // Lists that do not reach their bytes from the first group wait in the second.
+        for (int round = 0; round < 4; ++round) {
+          const Positions at = Place(parts_, tune_.Songs.size(), arrangement);
+          bool moved = false;
+          for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
+            if (!arrangement.later[l] && !ListReachesItsBytes(parts_, at, l)) {
+              arrangement.later[l] = true;
+              moved = true;
+            }
+          }
+          if (!moved) break;
+          AddVariants(arrangement, candidates);
+        }
+      }
+    }
+    return candidates;
+  }
+
+  // The points records before or after the lists, and with 0 bytes shared or
+  // not: sharing can make two BIN files begin at one place, which Check refuses.
+  static void AddVariants(Arrangement arrangement, std::vector<Arrangement>& candidates) {
+    for (const bool points_after_lists : {false, true}) {
+      for (const bool overlap : {true, false}) {
+        arrangement.points_after_lists = points_after_lists;
+        arrangement.overlap = overlap;
+        candidates.push_back(arrangement);
+      }
+    }
+  }
+
+  Position TextBytes() const {
+    Position bytes = 0;
+    for (std::size_t t = 0; t < parts_.texts.size(); ++t) {
+      if (parts_.text_host[t].first < 0) bytes += static_cast<Position>(parts_.texts[t].size() + 1);
+    }
+    return bytes;
+  }
+
+  Position ListBytes() const {
+    Position bytes = 0;
+    for (const ListContent& list : parts_.lists) bytes += ListSize(list);
+    return bytes;
+  }
+
+  // The first pointer that cannot reach what it designates, said in the
+  // description's terms.
+  Failed Check(const Positions& at) const {
+    // Taking the file apart tells blocks apart by place and length alone.
+    std::map<std::pair<Position, std::size_t>, std::string> places;
+    for (const auto& [bin, place] : parts_.bins) {
+      const auto [where, fresh] =
+          places.emplace(std::pair{BinAt(parts_, at, bin), place.length}, bin);
+      if (!fresh) {
+        return FailAt(1, bin + " and " + where->second + " would share one place in the file");
+      }
+    }
+    if (!Reaches(ay::kAuthorRefAt, TextAt(at, parts_.author))) {
+      return FailAt(tune_.CreatorLine, "the Creator= text lies out of reach of the header");
+    }
+    if (!Reaches(ay::kMiscRefAt, TextAt(at, parts_.misc))) {
+      return FailAt(
+          tune_.MiscLine,
+          "the Misc= text lies out of reach of the header: the Creator= text is too long");
+    }
+    for (std::size_t song = 0; song < tune_.Songs.size(); ++song) {
+      const Position entry = at.table + static_cast<Position>(song) * kEntrySize;
+      const int line = tune_.Songs[song].Line;
+      if (!Reaches(entry, TextAt(at, parts_.names[song]))) {
+        return FailAt(line, SongText(song) +
+                                ": its SongName= text lies out of reach of the song table; the "
+                                "texts before it are too long");
+      }
+      const auto r = static_cast<std::size_t>(parts_.song_records[song]);
+      if (!Reaches(entry + ay::kSongDataRefAt, at.records[r])) {
+        return FailAt(line, SongText(song) +
+                                ": its song record lies out of reach of the song table; its "
+                                "blocks' bytes do not fit before it");
+      }
+      const SongRecord& record = parts_.records[r];
+      if (!Reaches(at.records[r] + ay::kPointsRefAt,
+                   at.points[static_cast<std::size_t>(record.points)])) {
+        return FailAt(line, SongText(song) + ": its points record lies out of reach");
+      }
+      if (record.list < 0) continue;
+      if (!Reaches(at.records[r] + ay::kBlockListRefAt,
+                   at.lists[static_cast<std::size_t>(record.list)])) {
+        return FailAt(line, SongText(song) +
+                                ": its block list lies out of reach of its song record; the "
+                                "blocks' bytes of the songs before it are too many");
+      }
+      for (std::size_t k = 0; k < tune_.Songs[song].Blocks.size(); ++k) {
+        const TStitchBlock& block = tune_.Songs[song].Blocks[k];
+        if (!Reaches(EntryField(at, record.list, k), BinAt(parts_, at, block.BinName))) {
+          return FailAt(block.NameLine,
+                        SongText(song) + ", block " + std::to_string(k + 1) + " (" + block.BinName +
+                            "): its bytes cannot lie within reach (32 KB) of its block list; "
+                            "the blocks are too large for one AY file");
+        }
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::string Emit(const Positions& at) const {
+    std::string file(static_cast<std::size_t>(at.end), '\0');
+    const auto put = [&file](Position position, const auto& bytes) {
+      std::copy(bytes.begin(), bytes.end(), file.begin() + position);
+    };
+    const auto ref = [](Position field, Position target) {
+      return ay::SmallIntField(static_cast<std::int16_t>(target - field));
+    };
+    ay::TAyHeader header;
+    header.Magic = ay::kMagic;
+    header.FileType = ay::kEmulType;
+    header.AuthorRef = ref(ay::kAuthorRefAt, TextAt(at, parts_.author));
+    header.MiscRef = ref(ay::kMiscRefAt, TextAt(at, parts_.misc));
+    header.LastSongIndex = static_cast<std::uint8_t>(tune_.Songs.size() - 1);
+    header.FirstSong = tune_.StartSong;
+    header.SongTableRef = ref(ay::kSongTableRefAt, at.table);
+    put(0, ay::EncodeHeader(header));
+
+    for (std::size_t song = 0; song < tune_.Songs.size(); ++song) {
+      const Position entry = at.table + static_cast<Position>(song) * kEntrySize;
+      const Position record = at.records[static_cast<std::size_t>(parts_.song_records[song])];
+      put(entry, ay::EncodeSongEntry({ref(entry, TextAt(at, parts_.names[song])),
+                                      ref(entry + ay::kSongDataRefAt, record)}));
+    }
+    for (std::size_t t = 0; t < parts_.texts.size(); ++t) {
+      if (parts_.text_host[t].first < 0) put(at.texts[t], parts_.texts[t]);
+    }
+    for (std::size_t r = 0; r < parts_.records.size(); ++r) {
+      const SongRecord& record = parts_.records[r];
+      ay::TSongData data;
+      data.ChannelMap = kChannelMap;
+      data.SongLength = ay::WordField(record.song_length);
+      data.FadeLength = ay::WordField(record.fade_length);
+      data.HighRegByte = record.high_reg;
+      data.LowRegByte = record.low_reg;
+      data.PointsRef =
+          ref(at.records[r] + ay::kPointsRefAt, at.points[static_cast<std::size_t>(record.points)]);
+      // No blocks: the pointer designates its own field, whose 0 ends the list.
+      data.BlockListRef = record.list < 0 ? ay::WordField(0)
+                                          : ref(at.records[r] + ay::kBlockListRefAt,
+                                                at.lists[static_cast<std::size_t>(record.list)]);
+      put(at.records[r], ay::EncodeSongData(data));
+    }
+    for (std::size_t p = 0; p < parts_.points.size(); ++p) {
+      const auto& [stack, init, interrupt] = parts_.points[p];
+      put(at.points[p], ay::EncodeSongPoints(
+                            {ay::WordField(stack), ay::WordField(init), ay::WordField(interrupt)}));
+    }
+    for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
+      for (std::size_t k = 0; k < parts_.lists[l].size(); ++k) {
+        const auto& [address, bin] = parts_.lists[l][k];
+        const Position field = EntryField(at, static_cast<int>(l), k);
+        const Position entry = field - ay::kBlockDataRefAt;
+        put(entry, ay::EncodeBlockEntry(
+                       {ay::WordField(address),
+                        ay::WordField(static_cast<std::uint16_t>(parts_.bins.at(bin).length)),
+                        ref(field, BinAt(parts_, at, bin))}));
+      }
+      // The list's closing 0 is already there.
+    }
+    for (std::size_t c = 0; c < parts_.chunks.size(); ++c) put(at.chunks[c], parts_.chunks[c]);
+    return file;
+  }
+
+  const TStitchTune& tune_;
+  const Parts parts_;
+  const std::string& ini_name_;
+};
+
+}  // namespace
+
+Result<std::string> LayOutAyFile(const TStitchTune& tune,
+                                 const std::map<std::string, std::string>& bins,
+                                 const std::string& ini_name) {
+  for (std::size_t song = 0; song < tune.Songs.size(); ++song) {
+    for (std::size_t k = 0; k < tune.Songs[song].Blocks.size(); ++k) {
+      const TStitchBlock& block = tune.Songs[song].Blocks[k];
+      const std::size_t length = bins.at(block.BinName).size();
+      if (static_cast<Position>(block.Address) + static_cast<Position>(length) > kAddressSpace) {
+        return StitchFailure{ini_name + ":" + std::to_string(block.AddressLine),
+                             "song " + std::to_string(song) + ", block " + std::to_string(k + 1) +
+                                 ": " + block.BinName + " holds " + std::to_string(length) +
+                                 " bytes, which loaded at " + std::to_string(block.Address) +
+                                 " would run past address 65535"};
+      }
+    }
+  }
+  return Layout(tune, bins, ini_name).Build();
+}
+
+}  // namespace stitch

@@ -1,0 +1,78 @@
+// tunstitch: puts a ZXAY/EMUL file back together from the INI description and
+// the BIN files that tunsnip wrote, or that a person edited.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stitch/stitch_run.h"
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kWrongCommandLine = 2;
+
+constexpr std::string_view kHelp =
+    "Usage: tunstitch [-o OUT] [-f] FILE.INI\n"
+    "Builds an AY file (ZXAY/EMUL) from an INI description and the BIN files it\n"
+    "names, as tunsnip writes them. BIN names are read relative to the current\n"
+    "folder: run it where tunsnip ran.\n"
+    "\n"
+    "  -o OUT     write the AY file to OUT (default: FILE.INI with .ay for its\n"
+    "             extension)\n"
+    "  -f         replace OUT if it exists (an input is never replaced)\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 built, 1 a bad description or a failed file operation,\n"
+    "2 a wrong command line.\n";
+
+void Complain(const std::string& where, const std::string& what) {
+  std::fprintf(stderr, "tunstitch: %s%s%s\n", where.c_str(), where.empty() ? "" : ": ",
+               what.c_str());
+}
+
+int WrongCommandLine(const std::string& what) {
+  Complain("", what);
+  std::fputs("Try 'tunstitch --help'.\n", stderr);
+  return kWrongCommandLine;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  stitch::StitchRequest request;
+  bool options_end = false;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (options_end || word.empty() || word.front() != '-' || word == "-") {
+      files.emplace_back(word);
+    } else if (word == "--") {
+      options_end = true;
+    } else if (word == "--help") {
+      std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kDone : kFailed;
+    } else if (word == "--version") {
+      std::printf("tunstitch %s\n", TUNSNIP_VERSION);
+      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kDone : kFailed;
+    } else if (word == "-f") {
+      request.replace = true;
+    } else if (word == "-o") {
+      if (++i == argc) return WrongCommandLine("-o needs the name of the AY file to write");
+      request.output_name = argv[i];
+    } else {
+      return WrongCommandLine("unknown option " + std::string(word));
+    }
+  }
+  if (files.size() != 1) {
+    return WrongCommandLine(files.empty() ? "no INI file given" : "one INI file at a time");
+  }
+  request.ini_name = files.front();
+  if (const stitch::Failed failed = stitch::RunTunstitch(request)) {
+    Complain(failed->where, failed->what);
+    return kFailed;
+  }
+  return kDone;
+}

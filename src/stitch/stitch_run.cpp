@@ -1,0 +1,89 @@
+// The order of a build: nothing is written until the description, every BIN
+// file and the layout have been found good.
+#include "stitch/stitch_run.h"
+
+#include <map>
+
+#include "io/whole_files.h"
+#include "stitch/ay_layout.h"
+#include "stitch/ini_reader.h"
+
+namespace stitch {
+namespace {
+
+// A block can load at most the whole address space.
+constexpr std::size_t kLargestBlock = 65535;
+
+Result<std::map<std::string, std::string>> ReadBins(const TStitchTune& tune,
+                                                    const std::string& ini_name) {
+  std::map<std::string, std::string> bins;
+  for (std::size_t song = 0; song < tune.Songs.size(); ++song) {
+    for (const TStitchBlock& block : tune.Songs[song].Blocks) {
+      if (bins.count(block.BinName)) continue;
+      std::string bytes;
+      if (const auto error = io::ReadWholeFile(block.BinName, bytes)) {
+        return StitchFailure{ini_name + ":" + std::to_string(block.NameLine),
+                             "cannot read " + block.BinName + " (looked for in " +
+                                 io::CurrentFolder() + "): " + error->text};
+      }
+      if (bytes.size() > kLargestBlock) {
+        return StitchFailure{ini_name + ":" + std::to_string(block.NameLine),
+                             block.BinName + " holds " + std::to_string(bytes.size()) +
+                                 " bytes; a block holds at most 65535"};
+      }
+      bins.emplace(block.BinName, std::move(bytes));
+    }
+  }
+  return bins;
+}
+
+// The output must be none of the files it is made from.
+Failed RefuseInputAsOutput(const std::string& output, const std::string& ini_name,
+                           const std::map<std::string, std::string>& bins) {
+  if (io::IsSameFile(output, ini_name)) {
+    return StitchFailure{output, "is the INI file itself; it is never replaced"};
+  }
+  for (const auto& [bin, bytes] : bins) {
+    if (io::IsSameFile(output, bin)) {
+      return StitchFailure{
+          output, "is the BIN file " + bin + " of " + ini_name + "; an input is never replaced"};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string DefaultOutputName(const std::string& ini_name) {
+  // The extension is what follows the last "." of the file name itself.
+  const std::size_t name_start = ini_name.find_last_of("/\\") + 1;
+  const std::size_t dot = ini_name.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot > name_start;
+  return (has_extension ? ini_name.substr(0, dot) : ini_name) + ".ay";
+}
+
+Failed RunTunstitch(const StitchRequest& request) {
+  const std::string& ini_name = request.ini_name;
+  const std::string output =
+      request.output_name.empty() ? DefaultOutputName(ini_name) : request.output_name;
+  std::string text;
+  if (const auto error = io::ReadWholeFile(ini_name, text)) {
+    return StitchFailure{ini_name, "cannot read: " + error->text};
+  }
+  Result<TStitchTune> tune = ReadIni(text, ini_name);
+  if (!tune.ok()) return tune.failure();
+  Result<std::map<std::string, std::string>> bins = ReadBins(tune.value(), ini_name);
+  if (!bins.ok()) return bins.failure();
+  if (Failed refused = RefuseInputAsOutput(output, ini_name, bins.value())) return refused;
+  if (!request.replace && io::Exists(output)) {
+    return StitchFailure{output, "exists; give -f to replace it"};
+  }
+  Result<std::string> file = LayOutAyFile(tune.value(), bins.value(), ini_name);
+  if (!file.ok()) return file.failure();
+  if (const auto error = io::WriteWholeFile(output, file.value(), request.replace)) {
+    return StitchFailure{output, "cannot write: " + error->text};
+  }
+  return std::nullopt;
+}
+
+}  // namespace stitch
