@@ -17,6 +17,10 @@ struct SystemError {
   std::string text;
 };
 
+// Call first: a write that reaches the file size limit then fails with an
+// error, instead of the signal ending the process before it can clean up.
+void StartWholeFileRun();
+
 // Reads all of the file `name` into `bytes`.
 std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes);
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,8 @@ std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+void StartWholeFileRun() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);

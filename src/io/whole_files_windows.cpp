@@ -42,6 +42,9 @@ std::optional<SystemError> WriteAll(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
+// Windows has no size-limit signal.
+void StartWholeFileRun() {}
+
 std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes) {
   const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -232,6 +232,9 @@ struct Arrangement {
   // Where the points records go, and whether 0 bytes may be shared.
   bool points_after_lists = false;
   bool overlap = true;
+  // The chunks after the last lists smallest first, so that the farthest
+  // start is as near as it can be, instead of in the order they are met.
+  bool smallest_last_first = false;
 };
 
 struct Positions {
@@ -298,7 +301,14 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
   }
   at.chunks.assign(parts.chunks.size(), 0);
   const auto put_chunks = [&](std::size_t from, std::size_t to) {
-    for (std::size_t c = from; c < to; ++c) {
+    std::vector<std::size_t> order;
+    for (std::size_t c = from; c < to; ++c) order.push_back(c);
+    if (arrangement.smallest_last_first && to == parts.chunks.size()) {
+      std::stable_sort(order.begin(), order.end(), [&parts](std::size_t a, std::size_t b) {
+        return parts.chunks[a].size() < parts.chunks[b].size();
+      });
+    }
+    for (const std::size_t c : order) {
       const std::string& chunk = parts.chunks[c];
       at.chunks[c] = cursor.Put(static_cast<Position>(chunk.size()), LeadingZeros(chunk),
                                 TrailingZeros(chunk));
@@ -455,14 +465,18 @@ class Layout {
     return candidates;
   }
 
-  // The points records before or after the lists, and with 0 bytes shared or
-  // not: sharing can make two BIN files begin at one place, which Check refuses.
+  // The last chunks in the order met or smallest first, the points records
+  // before or after the lists, and with 0 bytes shared or not: sharing can make
+  // two BIN files begin at one place, which Check refuses.
   static void AddVariants(Arrangement arrangement, std::vector<Arrangement>& candidates) {
-    for (const bool points_after_lists : {false, true}) {
-      for (const bool overlap : {true, false}) {
-        arrangement.points_after_lists = points_after_lists;
-        arrangement.overlap = overlap;
-        candidates.push_back(arrangement);
+    for (const bool smallest_last_first : {false, true}) {
+      for (const bool points_after_lists : {false, true}) {
+        for (const bool overlap : {true, false}) {
+          arrangement.smallest_last_first = smallest_last_first;
+          arrangement.points_after_lists = points_after_lists;
+          arrangement.overlap = overlap;
+          candidates.push_back(arrangement);
+        }
       }
     }
   }

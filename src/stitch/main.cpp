@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/whole_files.h"
 #include "stitch/stitch_run.h"
 
 namespace {
@@ -42,6 +43,7 @@ int WrongCommandLine(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  io::StartWholeFileRun();
   stitch::StitchRequest request;
   bool options_end = false;
   std::vector<std::string> files;

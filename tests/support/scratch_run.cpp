@@ -91,7 +91,7 @@ void OpenTerminal(int& parent_end, int& child_end) {
     argv.push_back(const_cast<char*>(TUNSNIP_WINE));
   }
 #endif
-  const std::string program = setup.posix_program.value_or(TunsnipPath());
+  const std::string program = setup.posix_program.value_or(ProgramPath(setup.program));
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& argument : setup.arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -143,7 +143,9 @@ RunResult ScratchFolder::Run(const RunSetup& setup) const {
     result = RunOnce(setup);
   }
 #endif
-  EXPECT_EQ(result.errors, "") << "tunsnip wrote to standard error";
+  if (setup.program == Program::kTunsnip) {
+    EXPECT_EQ(result.errors, "") << "tunsnip wrote to standard error";
+  }
   return result;
 }
 
@@ -244,6 +246,10 @@ long PeakRssKib(const ScratchFolder& folder, RunSetup setup, RunResult& run) {
   return std::stol(ReadFile(report));
 }
 
-std::string TunsnipPath() { return TUNSNIP_PROGRAM_PATH; }
+std::string ProgramPath(Program program) {
+  return program == Program::kTunsnip ? TUNSNIP_PROGRAM_PATH : TUNSTITCH_PROGRAM_PATH;
+}
+
+std::string TunsnipPath() { return ProgramPath(Program::kTunsnip); }
 
 }  // namespace fixture

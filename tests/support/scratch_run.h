@@ -1,5 +1,6 @@
-// Runs the built tunsnip in a scratch folder of its own and reports what it
-// did: exit status, the bytes it wrote to standard output, the files it left.
+// Runs a built program (tunsnip, unless the setup names another) in a scratch
+// folder of its own and reports what it did: exit status, the bytes it wrote
+// to standard output and standard error, the files it left.
 #pragma once
 
 #include <filesystem>
@@ -23,6 +24,9 @@ enum class Console {
   kTerminal,    // a pseudo-terminal in raw mode
 };
 
+// The programs under test.
+enum class Program { kTunsnip, kTunstitch };
+
 struct RunSetup {
   std::vector<std::string> arguments;
   Console console = Console::kFile;
@@ -40,6 +44,7 @@ struct RunSetup {
   // A POSIX build of tunsnip to run instead of the program under test, as it
   // is, with no wine before it: the wine scenes compare the two builds.
   std::optional<std::string> posix_program;
+  Program program = Program::kTunsnip;
 };
 
 struct RunResult {
@@ -47,8 +52,8 @@ struct RunResult {
   int status = -1;
   int signal = 0;
   std::string console;
-  // Standard error; the program never writes there, so a run that did
-  // (a sanitizer's report, say) also counts as a test failure.
+  // Standard error. tunsnip never writes there, so a run of it that did (a
+  // sanitizer's report, say) also counts as a test failure.
   std::string errors;
 };
 
@@ -90,7 +95,8 @@ std::string ReadTail(const std::filesystem::path& path, std::size_t count);
 // Runs `setup` in `folder` and returns the program's peak resident set in KiB.
 long PeakRssKib(const ScratchFolder& folder, RunSetup setup, RunResult& run);
 
-// The path of the program under test.
+// The path of a program under test.
+std::string ProgramPath(Program program);
 std::string TunsnipPath();
 
 }  // namespace fixture

@@ -1,0 +1,187 @@
+// tunstitch's command line, and what it never does: replace an input, replace
+// an output without -f, or leave a partial file.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "stitch/stitch_scenes.h"
+
+namespace fixture {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kTryHelp = "Try 'tunstitch --help'.\n";
+
+TEST(StitchCommandLine, HelpVersionAndWrongUse) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string console_start;
+    std::string errors;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"}, 0, "Usage: tunstitch [-o OUT] [-f] FILE.INI\n", ""},
+      {{"--version"}, 0, "tunstitch 1.0.0\n", ""},
+      {{}, 2, "", "tunstitch: no INI file given\n" + kTryHelp},
+      {{"t.INI", "u.INI"}, 2, "", "tunstitch: one INI file at a time\n" + kTryHelp},
+      {{"-x", "t.INI"}, 2, "", "tunstitch: unknown option -x\n" + kTryHelp},
+      {{"t.INI", "-o"}, 2, "", "tunstitch: -o needs the name of the AY file to write\n" + kTryHelp},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+    const auto before = folder.Files();
+    const RunResult run = Stitch(folder, c.arguments);
+    const std::string what = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(run.status, c.status) << what;
+    EXPECT_EQ(run.console.substr(0, c.console_start.size()), c.console_start) << what;
+    if (c.console_start.empty()) {
+      EXPECT_EQ(run.console, "") << what;
+    }
+    EXPECT_EQ(run.errors, c.errors) << what;
+    EXPECT_EQ(folder.Files(), before) << what;
+  }
+}
+
+TEST(StitchCommandLine, OutputNamedAfterTheIni) {
+  struct Case {
+    const char* ini;
+    const char* output;
+  };
+  for (const Case& c : {Case{"t.INI", "t.ay"}, Case{"a.b.ini", "a.b.ay"},
+                        Case{"dir.d/t", "dir.d/t.ay"}, Case{"-- -t.INI", "-t.ay"}}) {
+    ScratchFolder folder;
+    WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+    std::vector<std::string> arguments = {c.ini};
+    std::string ini = c.ini;
+    if (ini.starts_with("-- ")) {
+      ini = ini.substr(3);
+      arguments = {"--", ini};
+    }
+    fs::create_directories((folder.work() / ini).parent_path());
+    fs::rename(folder.work() / "t.INI", folder.work() / ini);
+    const RunResult run = Stitch(folder, arguments);
+    EXPECT_EQ(run.status, 0) << c.ini << ": " << run.errors;
+    EXPECT_TRUE(folder.Files().count(c.output)) << c.ini;
+  }
+}
+
+TEST(Stitch, NeverReplacesAnInputNorAnOutputUnasked) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::function<void(const ScratchFolder&)> prepare;
+    int status;
+    std::string errors;  // after "tunstitch: "
+  };
+  const std::vector<Case> cases = {
+      {"existing output",
+       {"t.INI"},
+       [](const ScratchFolder& f) { f.Write("t.ay", std::string("old")); },
+       1,
+       "t.ay: exists; give -f to replace it\n"},
+      {"output is the INI file",
+       {"-f", "-o", "t.INI", "t.INI"},
+       [](const ScratchFolder&) {},
+       1,
+       "t.INI: is the INI file itself; it is never replaced\n"},
+      {"output is a BIN file",
+       {"-f", "-o", "t_0_1.BIN", "t.INI"},
+       [](const ScratchFolder&) {},
+       1,
+       "t_0_1.BIN: is the BIN file t_0_1.BIN of t.INI; an input is never replaced\n"},
+      {"output is a link to a BIN file",
+       {"-f", "-o", "link.ay", "t.INI"},
+       [](const ScratchFolder& f) { fs::create_symlink("t_0_1.BIN", f.work() / "link.ay"); },
+       1,
+       "link.ay: is the BIN file t_0_1.BIN of t.INI; an input is never replaced\n"},
+      {"folder of the output missing",
+       {"-o", "nowhere/t.ay", "t.INI"},
+       [](const ScratchFolder&) {},
+       1,
+       "nowhere/t.ay: cannot write: No such file or directory\n"},
+      {"INI file missing",
+       {"u.INI"},
+       [](const ScratchFolder&) {},
+       1,
+       "u.INI: cannot read: No such file or directory\n"},
+      {"bad description, existing output",
+       {"-f", "t.INI"},
+       [](const ScratchFolder& f) {
+         f.Write("t.ay", std::string("old"));
+         std::string ini = ReadFile(f.work() / "t.INI");
+         f.Write("t.INI", ini + "SongLength=x\r\n");
+       },
+       1,
+       "t.INI:15: SongLength=x: not a number (decimal, or hexadecimal as 0x8000, #8000 or "
+       "$8000)\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+    c.prepare(folder);
+    const auto before = folder.Files();
+    const RunResult run = Stitch(folder, c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.errors, "tunstitch: " + c.errors) << c.what;
+    // Nothing replaced, nothing left half-written.
+    EXPECT_EQ(folder.Files(), before) << c.what;
+  }
+}
+
+TEST(Stitch, BinFilesThatCannotBeRead) {
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchFolder&)> prepare;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"missing", [](const ScratchFolder& f) { fs::remove(f.work() / "t_0_2.BIN"); },
+       "No such file or directory"},
+      {"a folder in the way",
+       [](const ScratchFolder& f) {
+         fs::remove(f.work() / "t_0_2.BIN");
+         fs::create_directory(f.work() / "t_0_2.BIN");
+       },
+       "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}, Block{.bytes = "de"}}}});
+    c.prepare(folder);
+    const RunResult run = Stitch(folder, {"t.INI"});
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.errors, "tunstitch: t.INI:16: cannot read t_0_2.BIN (looked for in " +
+                              fs::canonical(folder.work()).string() + "): " + c.reason + "\n")
+        << c.what;
+    EXPECT_FALSE(folder.Files().count("t.ay")) << c.what;
+  }
+}
+
+TEST(Stitch, FailedWriteLeavesNoFileAndTheOldOutput) {
+  ScratchFolder folder;
+  WriteDescription(folder, {Song{.blocks = {Block{.bytes = Filler(5000, 'a')}}}});
+  folder.Write("t.ay", std::string("old"));
+  RunSetup setup{{"-f", "t.INI"}};
+  setup.program = Program::kTunstitch;
+  setup.file_size_limit = 4096;  // the new file cannot be written whole
+  const auto before = folder.Files();
+  const RunResult run = folder.Run(setup);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, "tunstitch: t.ay: cannot write: File too large\n");
+  EXPECT_EQ(folder.Files(), before);
+}
+
+TEST(Stitch, ReplacesWithF) {
+  ScratchFolder folder;
+  WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+  folder.Write("t.ay", std::string("old"));
+  const RunResult run = Stitch(folder, {"-f", "t.INI"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(ReadFile(folder.work() / "t.ay").substr(0, 8), "ZXAYEMUL");
+}
+
+}  // namespace
+}  // namespace fixture

@@ -1,0 +1,117 @@
+// tunstitch end to end: descriptions built, taken apart again by tunsnip and
+// compared; the editing workflow on the demo; the command line; and what it
+// refuses, with nothing written.
+#include <gtest/gtest.h>
+
+#include "stitch/stitch_scenes.h"
+
+namespace fixture {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The data pointer of block `k` (from 0) of song 0, read as tunsnip reads it.
+int DataPointerOfBlock(const std::string& ay, std::size_t k) {
+  const auto word = [&ay](std::size_t at) {
+    return static_cast<int>(static_cast<unsigned char>(ay[at]) << 8 |
+                            static_cast<unsigned char>(ay[at + 1]));
+  };
+  const auto ref = [&](std::size_t at) {
+    const int value = word(at);
+    return static_cast<std::size_t>(static_cast<int>(at) +
+                                    (value >= 0x8000 ? value - 0x10000 : value));
+  };
+  const std::size_t record = ref(ref(18) + 2);
+  const std::size_t list = ref(record + 12);
+  const int value = word(list + 6 * k + 4);
+  return value >= 0x8000 ? value - 0x10000 : value;
+}
+
+TEST(Stitch, PointersReachToTheirEdge) {
+  // Header 20, table 4, the texts "c", "m" and "s" with the record's first 0
+  // on the last one's end 5, song record 14, points 6, a list of two blocks
+  // 14: the first block's bytes start at 63, the second's pointer is at 59.
+  const std::string edge = BuildAndCompare(
+      {Song{.blocks = {Block{.bytes = Filler(32763, 'a')}, Block{.bytes = Filler(9, 'b')}}}});
+  EXPECT_EQ(DataPointerOfBlock(edge, 1), 32767);
+  // One byte more and that order cannot reach; the smaller block goes first.
+  const std::string past = BuildAndCompare(
+      {Song{.blocks = {Block{.bytes = Filler(32764, 'a')}, Block{.bytes = Filler(9, 'b')}}}});
+  EXPECT_EQ(past.size(), edge.size() + 1);
+  EXPECT_EQ(DataPointerOfBlock(past, 1), 4);
+}
+
+TEST(Stitch, StoresWhatBlocksShareOnce) {
+  const std::string player = Filler(300, 'p');
+  const std::string tail = player.substr(100, 50);  // lies inside the player's bytes
+  const std::string ay = BuildAndCompare({
+      Song{.name = "one",
+           .blocks = {Block{.bytes = player}, Block{.address = 0x9000, .bytes = player},
+                      Block{.bytes = ""}, Block{.bytes = tail}}},
+      Song{.name = "two",
+           .blocks = {Block{.address = 0x4000, .bytes = player}, Block{.bytes = ""},
+                      Block{.address = 0xC000, .bytes = Filler(20, 'x')}}},
+      Song{.name = "one", .blocks = {}},
+  });
+  // The player's bytes once, the tail inside them, and the other block.
+  EXPECT_LT(ay.size(), 300u + 20u + 140u);
+  EXPECT_EQ(ay.find(tail, ay.find(player) + 300), std::string::npos);
+}
+
+TEST(Stitch, EmptyBinFilesEachKeepAPlace) {
+  // Two BIN files of no bytes are two blocks to tunsnip only at two places.
+  ScratchFolder folder;
+  folder.Write("t.INI",
+               std::string("NewSong=This\nSongName=\"\"\nStack=0\nAReg=0\nLowReg=0\nJpAddr=0\n"
+                           "IntAddr=0\nCodeStartAddr1=1\nCodeName1=t_0_1.BIN\n"
+                           "CodeStartAddr2=2\nCodeName2=t_0_2.BIN\n"
+                           "CodeStartAddr3=3\nCodeName3=t_0_1.BIN\n"));
+  folder.Write("t_0_1.BIN", std::string());
+  folder.Write("t_0_2.BIN", std::string());
+  ASSERT_EQ(Stitch(folder, {"t.INI"}).status, 0);
+  const auto files = TakenApart(ReadFile(folder.work() / "t.ay"), "t.ay");
+  EXPECT_EQ(files.size(), 3u);
+  EXPECT_NE(files.at("t.INI").find("CodeName2=t_0_2.BIN\r\nCodeStartAddr3=3\r\n"
+                                   "CodeName3=t_0_1.BIN\r\n"),
+            std::string::npos);
+}
+
+TEST(Stitch, CompilationLargerThan64Kilobytes) {
+  std::vector<Song> songs;
+  for (char seed : {'a', 'b', 'c'}) {
+    songs.push_back(Song{.name = std::string(1, seed),
+                         .blocks = {Block{.address = 0x4000, .bytes = Filler(25000, seed)},
+                                    Block{.address = 0xF000, .bytes = Filler(99, 'z')}}});
+  }
+  EXPECT_GT(BuildAndCompare(songs).size(), 75000u);
+}
+
+TEST(Stitch, RefusesWhatNoAyFileCanHold) {
+  struct Case {
+    const char* what;
+    std::vector<Song> songs;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"two blocks too large to lie within reach of their list",
+       {Song{.blocks = {Block{.address = 1, .bytes = Filler(33000, 'a')},
+                        Block{.address = 1, .bytes = Filler(33000, 'b')}}}},
+       "tunstitch: t.INI:16: song 0 (from line 6), block 2 (t_0_2.BIN): its bytes cannot lie "
+       "within reach (32 KB) of its block list; the blocks are too large for one AY file\n"},
+      {"a block that runs past the top of memory",
+       {Song{.blocks = {Block{.address = 0xFFFF, .bytes = "ab"}}}},
+       "tunstitch: t.INI:13: song 0, block 1: t_0_1.BIN holds 2 bytes, which loaded at 65535 "
+       "would run past address 65535\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    WriteDescription(folder, c.songs);
+    const RunResult run = Stitch(folder, {"t.INI"});
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.errors, c.message) << c.what;
+    EXPECT_FALSE(folder.Files().count("t.ay")) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace fixture

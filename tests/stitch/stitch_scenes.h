@@ -1,0 +1,44 @@
+// Shared pieces of the tunstitch scenes: descriptions written as tunsnip
+// writes them, runs of tunstitch, and what tunsnip makes of its output.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/scenes.h"
+
+namespace fixture {
+
+// A block of a test description: its load address and its bytes.
+struct Block {
+  std::uint16_t address = 0x8000;
+  std::string bytes;
+};
+
+struct Song {
+  std::string name = "s";
+  std::vector<Block> blocks;
+};
+
+// Bytes that tell blocks apart and hold no 0, so that none of them is found
+// inside another block's or shared with a 0 by accident.
+std::string Filler(std::size_t size, char seed);
+
+// Writes into `folder` the INI file t.INI and the BIN files that tunsnip would
+// have written for these songs from t.ay: one file per distinct content,
+// named after the block that first has it.
+void WriteDescription(const ScratchFolder& folder, const std::vector<Song>& songs);
+
+// Runs tunstitch in `folder`.
+RunResult Stitch(const ScratchFolder& folder, std::vector<std::string> arguments);
+
+// What tunsnip leaves for `ay` taken apart as `name`: the INI without its
+// first line, and the BIN files.
+std::map<std::string, std::string> TakenApart(const std::string& ay, const std::string& name);
+
+// Builds the description with tunstitch and checks that tunsnip takes the
+// result apart into the same description and BIN files. Returns the AY file.
+std::string BuildAndCompare(const std::vector<Song>& songs);
+
+}  // namespace fixture
