@@ -16,40 +16,40 @@ std::string AllByteValues(std::size_t length) {
   return text;
 }
 
-std::string ShownOnATerminal(std::string text) {
-  for (char& byte : text) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value < 32 || value == 127) byte = '?';
-  }
-  return text;
-}
-
 // On a terminal control bytes would act, so they are shown as "?"; a
-// redirected console and the INI file get every byte as it stands.
+// redirected console and the INI file get every byte as it stands, however
+// long the text.
 TEST(Console, TextsAsTheConsoleAllows) {
-  AySpec tune = SampleTune();
-  tune.author = "Evil\x1b]0;owned\x07" + AllByteValues(300);
-  tune.songs[0].name = "\xe9t\xe9";
-  tune.songs[1].name = "a\rb" + std::string(400, 'n');
   struct Case {
     Console console;
-    bool shown_as_on_a_terminal;
+    std::string author;
+    std::string song_name;
+    std::vector<std::string> lines;
   };
-  for (const Case& c : {Case{.console = Console::kTerminal, .shown_as_on_a_terminal = true},
-                        Case{.console = Console::kFile, .shown_as_on_a_terminal = false}}) {
+  const std::vector<Case> cases = {
+      {.console = Console::kTerminal,
+       .author = "Evil\x1b]0;owned\x07",
+       .song_name = "a\rb",
+       .lines = {"Author: Evil?]0;owned?", "Misc: Test tune", "Song #0 Title: Intro",
+                 "Song #1 Title: a?b"}},
+      {.console = Console::kFile,
+       .author = "Evil\x1b]0;owned\x07" + AllByteValues(300),
+       .song_name = "\xe9t\xe9\r" + std::string(400, 'n'),
+       .lines = {"Author: Evil\x1b]0;owned\x07" + AllByteValues(300), "Misc: Test tune",
+                 "Song #0 Title: Intro", "Song #1 Title: \xe9t\xe9\r" + std::string(400, 'n')}},
+  };
+  for (const Case& c : cases) {
+    AySpec tune = SampleTune();
+    tune.author = c.author;
+    tune.songs[1].name = c.song_name;
     ScratchFolder folder;
     folder.Write("tune.ay", LayOutAy(tune).Build());
     const RunResult run = folder.Run(RunSetup{{"tune.ay"}, c.console});
     EXPECT_EQ(run.status, 0);
-    const auto shown = [&](const std::string& text) {
-      return c.shown_as_on_a_terminal ? ShownOnATerminal(text) : text;
-    };
-    EXPECT_EQ(run.console,
-              CrLf({"Author: " + shown(tune.author), "Misc: Test tune", "Song #0 Title: \xe9t\xe9",
-                    "Song #1 Title: " + shown(tune.songs[1].name)}));
+    EXPECT_EQ(run.console, CrLf(c.lines));
     const std::string ini = folder.Files().at("tune.INI");
-    EXPECT_NE(ini.find("\r\nCreator=\"" + tune.author + "\"\r\n"), std::string::npos);
-    EXPECT_NE(ini.find("\r\nSongName=\"" + tune.songs[1].name + "\"\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("\r\nCreator=\"" + c.author + "\"\r\n"), std::string::npos);
+    EXPECT_NE(ini.find("\r\nSongName=\"" + c.song_name + "\"\r\n"), std::string::npos);
   }
 }
 

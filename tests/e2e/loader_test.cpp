@@ -105,7 +105,8 @@ TEST(Loader, FileOfTwoGibibytesOrMoreIsRefused) {
   folder.Write("tune.ay", LayOutAy(SampleTune()).Build());
   std::filesystem::resize_file(folder.work() / "tune.ay", 0x80000000ULL);
   const RunResult run = folder.Run("tune.ay");
-  EXPECT_EQ(run.status, static_cast<int>(kTooLarge));
+  // Windows' number is larger than the 8 bits an exit status keeps here.
+  EXPECT_EQ(run.status, static_cast<int>(kTooLarge & 0xFF));
   EXPECT_TRUE(EndsWithFailureLine(run.console, kTooLarge)) << run.console;
   EXPECT_EQ(BeforeFailureLine(run.console), "");
 }
