@@ -1,4 +1,5 @@
-# Runs tunsnip on a fresh copy of the demo and shows what it printed and wrote.
+# Runs tunsnip on a fresh copy of the demo and shows what it printed and wrote,
+# then builds the AY file again from what it wrote with tunstitch.
 file(REMOVE_RECURSE "${RUN_DIR}")
 file(MAKE_DIRECTORY "${RUN_DIR}")
 file(COPY "${DEMO_AY}" DESTINATION "${RUN_DIR}")
@@ -18,4 +19,13 @@ string(REPLACE "\r" "" ini "${ini}")
 message("\n$ cat demo.INI\n${ini}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "tunsnip ended with status ${status}")
+endif()
+
+message("$ tunstitch -o rebuilt.ay demo.INI")
+execute_process(COMMAND "${TUNSTITCH}" -o rebuilt.ay demo.INI WORKING_DIRECTORY "${RUN_DIR}"
+                RESULT_VARIABLE status)
+file(SIZE "${RUN_DIR}/rebuilt.ay" size)
+message("exit status ${status}\n  rebuilt.ay  ${size} bytes")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "tunstitch ended with status ${status}")
 endif()

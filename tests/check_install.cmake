@@ -6,7 +6,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PR
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(installed bin/tunsnip share/man/man1/tunsnip.1.gz share/doc/tunsnip/copyright
+foreach(installed bin/tunsnip bin/tunstitch share/man/man1/tunsnip.1.gz
+                  share/man/man1/tunstitch.1.gz share/doc/tunsnip/copyright
                   share/doc/tunsnip/changelog.gz)
   if(NOT EXISTS "${PREFIX}/${installed}")
     message(FATAL_ERROR "not installed: ${installed}")
@@ -14,9 +15,11 @@ foreach(installed bin/tunsnip share/man/man1/tunsnip.1.gz share/doc/tunsnip/copy
 endforeach()
 find_program(MAN man)
 if(MAN)
-  execute_process(COMMAND "${MAN}" --warnings -l "${PREFIX}/share/man/man1/tunsnip.1.gz"
-                  OUTPUT_QUIET ERROR_VARIABLE warnings)
-  if(NOT warnings STREQUAL "")
-    message(FATAL_ERROR "man page warnings:\n${warnings}")
-  endif()
+  foreach(page tunsnip tunstitch)
+    execute_process(COMMAND "${MAN}" --warnings -l "${PREFIX}/share/man/man1/${page}.1.gz"
+                    OUTPUT_QUIET ERROR_VARIABLE warnings)
+    if(NOT warnings STREQUAL "")
+      message(FATAL_ERROR "${page}.1 warnings:\n${warnings}")
+    endif()
+  endforeach()
 endif()

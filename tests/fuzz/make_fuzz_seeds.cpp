@@ -1,10 +1,13 @@
-// Writes seed inputs for the fuzzer, made by the test fixture builder: the
-// sample tune and files that reach the loader's and extraction's odd corners.
+// Writes seed inputs for the fuzzers, made by the test fixture builder: the
+// sample tune and files that reach the loader's and extraction's odd corners
+// for tunsnip's; INI descriptions, as tunsnip writes them and as a person
+// edits them, for tunstitch's.
 //
-// Usage: make_fuzz_seeds <folder>
+// Usage: make_fuzz_seeds <AY folder> <INI folder>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "support/scenes.h"
 
@@ -21,12 +24,24 @@ void Save(const std::filesystem::path& folder, const std::string& name, const By
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: make_fuzz_seeds <folder>\n";
+  if (argc != 3) {
+    std::cerr << "usage: make_fuzz_seeds <AY folder> <INI folder>\n";
     return 2;
   }
   const std::filesystem::path folder = argv[1];
   std::filesystem::create_directories(folder);
+  const std::filesystem::path ini_folder = argv[2];
+  std::filesystem::create_directories(ini_folder);
+  std::ofstream(ini_folder / "sample.INI", std::ios::binary) << SampleTuneIni();
+  // Block files named by size, so that the fuzzer reaches the layout's limits.
+  std::ofstream(ini_folder / "edited.INI", std::ios::binary)
+      << "; edited by hand\nCreator = \"x\"\nmisc=plain text\nSTARTSONG=$01\n\n"
+         "NewSong=This\nSongName=\"one\r\ntwo\"\nStack=#FF00\nAReg=0x1\nLowReg=2\n"
+         "JpAddr=DUMMY\nIntAddr=32768\nSongLength=9000\nFadeLength=50\n"
+         "CodeStartAddr1=32768\nCodeName1=a30000.BIN\nCodeStartAddr2=1\nCodeName2=b0.BIN\n"
+         "CodeStartAddr3=40000\nCodeName3=a30000.BIN\nCodeStartAddr4=2\nCodeName4=c25000.BIN\n"
+         "NewSong=This\nSongName=\"\"\nStack=0\nAReg=0\nLowReg=0\nJpAddr=0\nIntAddr=0\n"
+         "CodeStartAddr1=3\nCodeName1=c25000.BIN\nCodeStartAddr2=4\nCodeName2=d9000.BIN";
 
   Save(folder, "sample.ay", LayOutAy(SampleTune()).Build());
 
