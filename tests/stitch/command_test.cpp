@@ -2,6 +2,7 @@
 // an output without -f, or leave a partial file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "stitch/stitch_scenes.h"
@@ -12,6 +13,16 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kTryHelp = "Try 'tunstitch --help'.\n";
+
+// A folder as the program under test names it: under wine, on drive Z:.
+std::string AsTheProgramNamesIt(const fs::path& folder) {
+  std::string name = fs::canonical(folder).string();
+#ifdef TUNSNIP_UNDER_WINE
+  std::replace(name.begin(), name.end(), '/', '\\');
+  name.insert(0, "Z:");
+#endif
+  return name;
+}
 
 TEST(StitchCommandLine, HelpVersionAndWrongUse) {
   struct Case {
@@ -138,13 +149,13 @@ TEST(Stitch, BinFilesThatCannotBeRead) {
   };
   const std::vector<Case> cases = {
       {"missing", [](const ScratchFolder& f) { fs::remove(f.work() / "t_0_2.BIN"); },
-       "No such file or directory"},
+       kFileNotFoundText},
       {"a folder in the way",
        [](const ScratchFolder& f) {
          fs::remove(f.work() / "t_0_2.BIN");
          fs::create_directory(f.work() / "t_0_2.BIN");
        },
-       "Is a directory"},
+       kFolderInTheWayText},
   };
   for (const Case& c : cases) {
     ScratchFolder folder;
@@ -153,7 +164,7 @@ TEST(Stitch, BinFilesThatCannotBeRead) {
     const RunResult run = Stitch(folder, {"t.INI"});
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.errors, "tunstitch: t.INI:16: cannot read t_0_2.BIN (looked for in " +
-                              fs::canonical(folder.work()).string() + "): " + c.reason + "\n")
+                              AsTheProgramNamesIt(folder.work()) + "): " + c.reason + "\n")
         << c.what;
     EXPECT_FALSE(folder.Files().count("t.ay")) << c.what;
   }

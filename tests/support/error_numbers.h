@@ -1,5 +1,6 @@
 // The error numbers tunsnip reports for refused requests: errno values from
-// the POSIX build, GetLastError values from tunsnip.exe under wine.
+// the POSIX build, GetLastError values from tunsnip.exe under wine; and the
+// words tunstitch prints for some of them.
 #pragma once
 
 #include <cerrno>
@@ -17,6 +18,10 @@ inline constexpr unsigned kReaderGone = 233;    // ERROR_PIPE_NOT_CONNECTED
 // What wine makes of EFBIG, a file growing past RLIMIT_FSIZE.
 inline constexpr unsigned kPastSizeLimit = 31;  // ERROR_GEN_FAILURE
 inline constexpr unsigned kTooLarge = 534;      // ERROR_ARITHMETIC_OVERFLOW
+// The system's words for them, as the programs that print them get them.
+inline constexpr const char* kFileNotFoundText = "File not found";
+inline constexpr const char* kPathNotFoundText = "Path not found";
+inline constexpr const char* kFolderInTheWayText = "Access denied";
 #else
 inline constexpr unsigned kFileNotFound = ENOENT;
 inline constexpr unsigned kPathNotFound = ENOENT;
@@ -27,6 +32,9 @@ inline constexpr unsigned kNegativeSeek = EINVAL;
 inline constexpr unsigned kReaderGone = EPIPE;
 inline constexpr unsigned kPastSizeLimit = EFBIG;
 inline constexpr unsigned kTooLarge = EOVERFLOW;
+inline constexpr const char* kFileNotFoundText = "No such file or directory";
+inline constexpr const char* kPathNotFoundText = "No such file or directory";
+inline constexpr const char* kFolderInTheWayText = "Is a directory";
 #endif
 
 }  // namespace fixture
