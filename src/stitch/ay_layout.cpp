@@ -48,7 +48,8 @@ struct BinPlace {
   std::size_t length = 0;
 };
 
-using ListContent = std::vector<std::pair<std::uint16_t, std::string>>;
+// Each block's load address and BIN file, by its number in Parts::bins.
+using ListContent = std::vector<std::pair<std::uint16_t, int>>;
 
 struct SongRecord {
   std::uint16_t song_length = 0;
@@ -73,10 +74,15 @@ struct Parts {
   // Those that start with the most 0 bytes first, to share a list's closing 0.
   std::vector<std::size_t> points_order;
   std::vector<ListContent> lists;
+  // The first song of each list, to name in messages.
+  std::vector<std::size_t> list_songs;
   std::vector<SongRecord> records;
   std::vector<int> song_records;
   std::vector<std::string> chunks;  // in the order their blocks are first met
-  std::map<std::string, BinPlace> bins;
+  // Every distinct BIN name, numbered in the order its blocks are first met.
+  std::map<std::string, int> bin_ids;
+  std::vector<std::string> bin_names;
+  std::vector<BinPlace> bins;
 };
 
 template <typename T>
@@ -116,14 +122,14 @@ constexpr std::size_t kMostContainmentWork = 200'000'000;
 // with the same bytes and length must not share a place.
 void PlaceBins(Parts& parts, const TStitchTune& tune,
                const std::map<std::string, std::string>& bins) {
-  std::vector<std::string> order;
   for (const TStitchSong& song : tune.Songs) {
     for (const TStitchBlock& block : song.Blocks) {
-      if (std::find(order.begin(), order.end(), block.BinName) == order.end()) {
-        order.push_back(block.BinName);
-      }
+      const auto id = static_cast<int>(parts.bin_names.size());
+      if (parts.bin_ids.emplace(block.BinName, id).second) parts.bin_names.push_back(block.BinName);
     }
   }
+  const std::vector<std::string>& order = parts.bin_names;
+  parts.bins.assign(order.size(), BinPlace{});
   std::size_t total = 0;
   for (const std::string& name : order) total += bins.at(name).size();
   const bool look_inside = total * order.size() <= kMostContainmentWork;
@@ -140,8 +146,9 @@ void PlaceBins(Parts& parts, const TStitchTune& tune,
     const std::string& bytes = bins.at(name);
     BinPlace place;
     place.length = bytes.size();
+    BinPlace& kept = parts.bins[static_cast<std::size_t>(parts.bin_ids.at(name))];
     if (bytes.empty()) {
-      parts.bins[name] = place;
+      kept = place;
       continue;
     }
     for (std::size_t c = 0; look_inside && c < chunk_names.size() && place.chunk < 0; ++c) {
@@ -160,20 +167,20 @@ void PlaceBins(Parts& parts, const TStitchTune& tune,
       chunk_names.push_back(name);
       taken.insert({place.chunk, 0, bytes.size()});
     }
-    parts.bins[name] = place;
+    kept = place;
   }
   // Stored in the order their blocks are first met, which keeps each song's
   // bytes together.
   std::vector<int> rank(chunk_names.size());
   std::vector<std::string> first_met;
   for (const std::string& name : order) {
-    const BinPlace& place = parts.bins[name];
+    const BinPlace& place = parts.bins[static_cast<std::size_t>(parts.bin_ids.at(name))];
     if (place.chunk >= 0 && chunk_names[static_cast<std::size_t>(place.chunk)] == name) {
       rank[static_cast<std::size_t>(place.chunk)] = static_cast<int>(first_met.size());
       first_met.push_back(bins.at(name));
     }
   }
-  for (auto& [name, place] : parts.bins) {
+  for (BinPlace& place : parts.bins) {
     if (place.chunk >= 0) place.chunk = rank[static_cast<std::size_t>(place.chunk)];
   }
   parts.chunks = std::move(first_met);
@@ -197,6 +204,7 @@ std::string PointsBytes(const std::array<std::uint16_t, 3>& points) {
 
 Parts GatherParts(const TStitchTune& tune, const std::map<std::string, std::string>& bins) {
   Parts parts;
+  PlaceBins(parts, tune, bins);
   parts.author = TextId(parts, tune.Creator);
   parts.misc = TextId(parts, tune.Misc);
   for (const TStitchSong& song : tune.Songs) {
@@ -208,12 +216,18 @@ Parts GatherParts(const TStitchTune& tune, const std::map<std::string, std::stri
     record.low_reg = song.LowReg;
     record.points = KeepOnce(parts.points, {song.Stack, song.Init, song.Interrupt});
     ListContent list;
-    for (const TStitchBlock& block : song.Blocks) list.emplace_back(block.Address, block.BinName);
-    if (!list.empty()) record.list = KeepOnce(parts.lists, list);
+    for (const TStitchBlock& block : song.Blocks) {
+      list.emplace_back(block.Address, parts.bin_ids.at(block.BinName));
+    }
+    if (!list.empty()) {
+      record.list = KeepOnce(parts.lists, list);
+      if (parts.list_songs.size() < parts.lists.size()) {
+        parts.list_songs.push_back(parts.names.size() - 1);
+      }
+    }
     parts.song_records.push_back(KeepOnce(parts.records, record));
   }
   ShareTextEnds(parts);
-  PlaceBins(parts, tune, bins);
   for (std::size_t p = 0; p < parts.points.size(); ++p) parts.points_order.push_back(p);
   std::stable_sort(parts.points_order.begin(), parts.points_order.end(),
                    [&parts](std::size_t a, std::size_t b) {
@@ -246,7 +260,7 @@ struct Positions {
   std::vector<Position> chunks;
   // An empty BIN file's place: the data pointer field of the first entry
   // that names it, which no other block can have.
-  std::map<std::string, Position> empty_bins;
+  std::vector<Position> empty_bins;
   Position end = 0;
 };
 
@@ -315,6 +329,7 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
     }
   };
   at.lists.assign(parts.lists.size(), 0);
+  at.empty_bins.assign(parts.bins.size(), -1);
   const auto put_lists = [&](bool later) {
     for (std::size_t l = 0; l < parts.lists.size(); ++l) {
       if (arrangement.later[l] != later) continue;
@@ -323,8 +338,8 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
       for (std::size_t k = 0; k < parts.lists[l].size(); ++k) {
         const Position field =
             at.lists[l] + static_cast<Position>(k) * kBlockEntrySize + ay::kBlockDataRefAt;
-        const std::string& bin = parts.lists[l][k].second;
-        if (parts.bins.at(bin).chunk < 0) at.empty_bins.emplace(bin, field);
+        const auto bin = static_cast<std::size_t>(parts.lists[l][k].second);
+        if (parts.bins[bin].chunk < 0 && at.empty_bins[bin] < 0) at.empty_bins[bin] = field;
       }
     }
   };
@@ -359,9 +374,9 @@ Position TextAt(const Positions& at, int text) {
   return text < 0 ? kEmptyText : at.texts[static_cast<std::size_t>(text)];
 }
 
-Position BinAt(const Parts& parts, const Positions& at, const std::string& bin) {
-  const BinPlace& place = parts.bins.at(bin);
-  if (place.chunk < 0) return at.empty_bins.at(bin);
+Position BinAt(const Parts& parts, const Positions& at, int bin) {
+  const BinPlace& place = parts.bins[static_cast<std::size_t>(bin)];
+  if (place.chunk < 0) return at.empty_bins[static_cast<std::size_t>(bin)];
   return at.chunks[static_cast<std::size_t>(place.chunk)] + static_cast<Position>(place.offset);
 }
 
@@ -499,12 +514,11 @@ class Layout {
   // description's terms.
   Failed Check(const Positions& at) const {
     // Taking the file apart tells blocks apart by place and length alone.
-    std::map<std::pair<Position, std::size_t>, std::string> places;
-    for (const auto& [bin, place] : parts_.bins) {
-      const auto [where, fresh] =
-          places.emplace(std::pair{BinAt(parts_, at, bin), place.length}, bin);
-      if (!fresh) {
-        return FailAt(1, bin + " and " + where->second + " would share one place in the file");
+    std::set<std::pair<Position, std::size_t>> places;
+    for (std::size_t bin = 0; bin < parts_.bins.size(); ++bin) {
+      if (!places.emplace(BinAt(parts_, at, static_cast<int>(bin)), parts_.bins[bin].length)
+               .second) {
+        return FailAt(1, parts_.bin_names[bin] + " would share its place in the file");
       }
     }
     if (!Reaches(ay::kAuthorRefAt, TextAt(at, parts_.author))) {
@@ -541,14 +555,21 @@ class Layout {
                                 ": its block list lies out of reach of its song record; the "
                                 "blocks' bytes of the songs before it are too many");
       }
-      for (std::size_t k = 0; k < tune_.Songs[song].Blocks.size(); ++k) {
-        const TStitchBlock& block = tune_.Songs[song].Blocks[k];
-        if (!Reaches(EntryField(at, record.list, k), BinAt(parts_, at, block.BinName))) {
-          return FailAt(block.NameLine,
-                        SongText(song) + ", block " + std::to_string(k + 1) + " (" + block.BinName +
-                            "): its bytes cannot lie within reach (32 KB) of its block list; "
-                            "the blocks are too large for one AY file");
+    }
+    // Songs that share a list share its reach: each list is checked once,
+    // in the name of the first song that has it.
+    for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
+      for (std::size_t k = 0; k < parts_.lists[l].size(); ++k) {
+        if (Reaches(EntryField(at, static_cast<int>(l), k),
+                    BinAt(parts_, at, parts_.lists[l][k].second))) {
+          continue;
         }
+        const std::size_t song = parts_.list_songs[l];
+        const TStitchBlock& block = tune_.Songs[song].Blocks[k];
+        return FailAt(block.NameLine,
+                      SongText(song) + ", block " + std::to_string(k + 1) + " (" + block.BinName +
+                          "): its bytes cannot lie within reach (32 KB) of its block list; "
+                          "the blocks are too large for one AY file");
       }
     }
     return std::nullopt;
@@ -605,12 +626,12 @@ class Layout {
     for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
       for (std::size_t k = 0; k < parts_.lists[l].size(); ++k) {
         const auto& [address, bin] = parts_.lists[l][k];
+        const BinPlace& place = parts_.bins[static_cast<std::size_t>(bin)];
         const Position field = EntryField(at, static_cast<int>(l), k);
         const Position entry = field - ay::kBlockDataRefAt;
-        put(entry, ay::EncodeBlockEntry(
-                       {ay::WordField(address),
-                        ay::WordField(static_cast<std::uint16_t>(parts_.bins.at(bin).length)),
-                        ref(field, BinAt(parts_, at, bin))}));
+        put(entry, ay::EncodeBlockEntry({ay::WordField(address),
+                                         ay::WordField(static_cast<std::uint16_t>(place.length)),
+                                         ref(field, BinAt(parts_, at, bin))}));
       }
       // The list's closing 0 is already there.
     }

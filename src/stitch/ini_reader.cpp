@@ -75,26 +75,35 @@ struct Line {
   int number = 0;
 };
 
-std::vector<Line> SplitLines(std::string_view text) {
-  std::vector<Line> lines;
-  int number = 0;
-  while (!text.empty()) {
-    const std::size_t feed = text.find('\n');
-    Line line;
-    line.number = ++number;
+// Hands out the lines of a text one by one, without a copy.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : rest_(text) {}
+
+  bool Next(Line& line) {
+    if (rest_.empty()) return false;
+    line.number = ++number_;
+    const std::size_t feed = rest_.find('\n');
     if (feed == std::string_view::npos) {
-      line.text = text;
-      text = {};
-    } else {
-      const std::size_t end_at = feed > 0 && text[feed - 1] == '\r' ? feed - 1 : feed;
-      line.text = text.substr(0, end_at);
-      line.end = text.substr(end_at, feed + 1 - end_at);
-      text.remove_prefix(feed + 1);
+      line.text = rest_;
+      line.end = {};
+      rest_ = {};
+      return true;
     }
-    lines.push_back(line);
+    const std::size_t end_at = feed > 0 && rest_[feed - 1] == '\r' ? feed - 1 : feed;
+    line.text = rest_.substr(0, end_at);
+    line.end = rest_.substr(end_at, feed + 1 - end_at);
+    rest_.remove_prefix(feed + 1);
+    return true;
   }
-  return lines;
-}
+
+  // The number of the last line handed out.
+  int Number() const { return number_; }
+
+ private:
+  std::string_view rest_;
+  int number_ = 0;
+};
 
 bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
 
@@ -138,20 +147,17 @@ std::string Spelled(std::string_view key) { return std::string(key) + "="; }
 
 class Reader {
  public:
-  Reader(std::string_view text, const std::string& ini_name)
-      : lines_(SplitLines(text)), ini_name_(ini_name) {}
+  Reader(std::string_view text, const std::string& ini_name) : lines_(text), ini_name_(ini_name) {}
 
   Result<TStitchTune> Read() {
-    for (next_ = 0; next_ < lines_.size();) {
-      const Line& line = lines_[next_++];
+    for (Line line; lines_.Next(line);) {
       const std::string_view content = Trimmed(line.text);
       if (content.empty() || content.front() == ';') continue;
       if (Failed failed = ReadLine(line)) return *failed;
     }
     if (Failed failed = FinishSong()) return *failed;
     if (tune_.Songs.empty()) {
-      return FailAt(static_cast<int>(lines_.size()),
-                    "no NewSong= line: an AY file holds 1 to 256 songs");
+      return FailAt(lines_.Number(), "no NewSong= line: an AY file holds 1 to 256 songs");
     }
     return tune_;
   }
@@ -291,8 +297,7 @@ class Reader {
                      std::string& text) {
     text = start;
     text += line.end;
-    while (next_ < lines_.size()) {
-      const Line& more = lines_[next_++];
+    for (Line more; lines_.Next(more);) {
       const std::size_t closing = more.text.rfind('"');
       if (closing == std::string_view::npos) {
         text += more.text;
@@ -396,9 +401,8 @@ class Reader {
     return std::nullopt;
   }
 
-  std::vector<Line> lines_;
+  Lines lines_;
   const std::string& ini_name_;
-  std::size_t next_ = 0;
   TStitchTune tune_;
   // The song being read, from its NewSong line on.
   std::optional<TStitchSong> song_;
