@@ -5,11 +5,10 @@ it together again (timed), tunsnip takes the result apart once more.
 Prints how many round trips held (same INI but its first line, same BIN
 files), the median time of one tunstitch run per file, and the total size of
 the rebuilt files against the originals. Uses ../shared/ay-corpus, or where
-that is absent the generated corpus of tunsnip_vs_cp.py.
+that is absent a generated corpus (corpus.py).
 
 Usage: bench/stitch_round_trip.py [build/release/src] [rounds]
 """
-import filecmp
 import os
 import shutil
 import statistics
@@ -18,7 +17,7 @@ import sys
 import tempfile
 import time
 
-from tunsnip_vs_cp import CORPUS, ROOT, generated_corpus
+from corpus import ROOT, bench_inputs
 
 
 def run(command, cwd):
@@ -45,12 +44,7 @@ def main():
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     scratch = tempfile.mkdtemp(prefix="tunstitch-bench-")
     try:
-        if os.path.isdir(CORPUS):
-            inputs, source = sorted(os.path.join(CORPUS, f) for f in os.listdir(CORPUS)), CORPUS
-        else:
-            generated = os.path.join(scratch, "generated")
-            os.mkdir(generated)
-            inputs, source = generated_corpus(generated), "a generated corpus"
+        inputs, source = bench_inputs(scratch)
         times, held, taking_part, larger = [], 0, 0, 0
         original_bytes = rebuilt_bytes = 0
         for path in inputs:

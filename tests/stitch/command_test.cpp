@@ -46,11 +46,12 @@ TEST(StitchCommandLine, HelpVersionAndWrongUse) {
     const RunResult run = Stitch(folder, c.arguments);
     const std::string what = ::testing::PrintToString(c.arguments);
     EXPECT_EQ(run.status, c.status) << what;
-    EXPECT_EQ(run.console.substr(0, c.console_start.size()), c.console_start) << what;
+    const std::string console_start = AsPrinted(c.console_start);
+    EXPECT_EQ(run.console.substr(0, console_start.size()), console_start) << what;
     if (c.console_start.empty()) {
       EXPECT_EQ(run.console, "") << what;
     }
-    EXPECT_EQ(run.errors, c.errors) << what;
+    EXPECT_EQ(run.errors, AsPrinted(c.errors)) << what;
     EXPECT_EQ(folder.Files(), before) << what;
   }
 }
@@ -135,7 +136,7 @@ TEST(Stitch, NeverReplacesAnInputNorAnOutputUnasked) {
     const auto before = folder.Files();
     const RunResult run = Stitch(folder, c.arguments);
     EXPECT_EQ(run.status, c.status) << c.what;
-    EXPECT_EQ(run.errors, "tunstitch: " + c.errors) << c.what;
+    EXPECT_EQ(run.errors, AsPrinted("tunstitch: " + c.errors)) << c.what;
     // Nothing replaced, nothing left half-written.
     EXPECT_EQ(folder.Files(), before) << c.what;
   }
@@ -163,8 +164,8 @@ TEST(Stitch, BinFilesThatCannotBeRead) {
     c.prepare(folder);
     const RunResult run = Stitch(folder, {"t.INI"});
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.errors, "tunstitch: t.INI:16: cannot read t_0_2.BIN (looked for in " +
-                              AsTheProgramNamesIt(folder.work()) + "): " + c.reason + "\n")
+    EXPECT_EQ(run.errors, AsPrinted("tunstitch: t.INI:16: cannot read t_0_2.BIN (looked for in " +
+                                    AsTheProgramNamesIt(folder.work()) + "): " + c.reason + "\n"))
         << c.what;
     EXPECT_FALSE(folder.Files().count("t.ay")) << c.what;
   }
@@ -181,7 +182,8 @@ TEST(Stitch, FailedWriteLeavesNoFileAndTheOldOutput) {
   const RunResult run = folder.Run(setup);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.errors, "tunstitch: t.ay: cannot write: File too large\n");
+  EXPECT_EQ(run.errors,
+            AsPrinted("tunstitch: t.ay: cannot write: " + std::string(kPastSizeLimitText) + "\n"));
   EXPECT_EQ(folder.Files(), before);
 }
 

@@ -108,7 +108,7 @@ TEST(Stitch, RefusesWhatNoAyFileCanHold) {
     WriteDescription(folder, c.songs);
     const RunResult run = Stitch(folder, {"t.INI"});
     EXPECT_EQ(run.status, 1) << c.what;
-    EXPECT_EQ(run.errors, c.message) << c.what;
+    EXPECT_EQ(run.errors, AsPrinted(c.message)) << c.what;
     EXPECT_FALSE(folder.Files().count("t.ay")) << c.what;
   }
 }

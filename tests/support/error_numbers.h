@@ -22,6 +22,7 @@ inline constexpr unsigned kTooLarge = 534;      // ERROR_ARITHMETIC_OVERFLOW
 inline constexpr const char* kFileNotFoundText = "File not found";
 inline constexpr const char* kPathNotFoundText = "Path not found";
 inline constexpr const char* kFolderInTheWayText = "Access denied";
+inline constexpr const char* kPastSizeLimitText = "General failure";
 #else
 inline constexpr unsigned kFileNotFound = ENOENT;
 inline constexpr unsigned kPathNotFound = ENOENT;
@@ -35,6 +36,7 @@ inline constexpr unsigned kTooLarge = EOVERFLOW;
 inline constexpr const char* kFileNotFoundText = "No such file or directory";
 inline constexpr const char* kPathNotFoundText = "No such file or directory";
 inline constexpr const char* kFolderInTheWayText = "Is a directory";
+inline constexpr const char* kPastSizeLimitText = "File too large";
 #endif
 
 }  // namespace fixture

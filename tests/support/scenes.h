@@ -23,6 +23,10 @@ std::string SampleTuneIni();
 
 std::string AsText(const Bytes& bytes);
 
+// `text` as a C program prints it on standard output or error: on Windows
+// its runtime ends each line with carriage return and line feed.
+std::string AsPrinted(std::string text);
+
 // The lines joined, each ended by carriage return and line feed.
 std::string CrLf(const std::vector<std::string>& lines);
 
