@@ -437,12 +437,12 @@ class Layout {
         kHeaderSize + static_cast<Position>(tune_.Songs.size()) * kEntrySize + TextBytes();
     const Position records = static_cast<Position>(parts_.records.size()) * kRecordSize +
                              static_cast<Position>(parts_.points.size()) * kPointsSize;
-    // The most chunks before the records that keep every record within
-    // reach of the song table.
+    // The most chunks before the records that keep the first record within
+    // reach of the song table; Check tells whether the others are too.
     std::size_t most_before = 0;
     for (Position size = front; most_before < chunks; ++most_before) {
       size += static_cast<Position>(parts_.chunks[most_before].size());
-      if (size + records > kHeaderSize + kReachAhead) break;
+      if (size > kHeaderSize + ay::kSongDataRefAt + kReachAhead) break;
     }
     std::vector<std::size_t> befores = {0};
     for (std::size_t b = most_before; b > 0 && befores.size() < 4; --b) befores.push_back(b);

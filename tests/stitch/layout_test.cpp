@@ -41,6 +41,15 @@ TEST(Stitch, PointersReachToTheirEdge) {
   EXPECT_EQ(DataPointerOfBlock(past, 1), 4);
 }
 
+TEST(Stitch, PointersReachBackToTheirEdge) {
+  // Three blocks too large to follow one list: the first goes before the song
+  // record, points and list, its pointer reaching back as far as a pointer can.
+  const std::string ay = BuildAndCompare({Song{.blocks = {Block{.bytes = Filler(32744, 'a')},
+                                                          Block{.bytes = Filler(32000, 'b')},
+                                                          Block{.bytes = Filler(32000, 'c')}}}});
+  EXPECT_EQ(DataPointerOfBlock(ay, 0), -32768);
+}
+
 TEST(Stitch, StoresWhatBlocksShareOnce) {
   const std::string player = Filler(300, 'p');
   const std::string tail = player.substr(100, 50);  // lies inside the player's bytes

@@ -63,7 +63,16 @@ std::string BuildAndCompare(const std::vector<Song>& songs) {
   const std::string ay = files["t.ay"];
   files.erase("t.ay");
   files["t.INI"].erase(0, files["t.INI"].find("\r\n") + 2);
-  EXPECT_EQ(TakenApart(ay, "t.ay"), files);
+  const auto again = TakenApart(ay, "t.ay");
+  // Names only: the bytes of large blocks would drown the report.
+  std::string differing;
+  for (const auto& [name, content] : files) {
+    if (!again.count(name) || again.at(name) != content) differing += " " + name;
+  }
+  for (const auto& [name, content] : again) {
+    if (!files.count(name)) differing += " " + name;
+  }
+  EXPECT_EQ(differing, "") << "files that differ after the round trip";
   return ay;
 }
 
