@@ -1,9 +1,10 @@
 // The layout. The file is: the header; the song table; the texts; then the
 // song records, points records and block lists, with the BIN files' bytes
 // around them. Pointers reach 32 KB either way, so when the bytes are many,
-// some are put before the records and lists and some after, and lists whose
-// bytes lie far ahead move to a second group of lists further on. Each
-// arrangement is checked pointer by pointer; the first that holds is written.
+// some are put before the records and lists and some after, lists whose
+// bytes lie far ahead move to a second group of lists further on, and bytes
+// that group still cannot reach are stored once more right after it. Each
+// arrangement is checked pointer by pointer; the smallest that holds is written.
 #include "stitch/ay_layout.h"
 
 #include <algorithm>
@@ -249,6 +250,9 @@ struct Arrangement {
   // The chunks after the last lists smallest first, so that the farthest
   // start is as near as it can be, instead of in the order they are met.
   bool smallest_last_first = false;
+  // Chunks stored a second time right after the second group of lists, for
+  // its lists that cannot reach the first copy.
+  std::vector<bool> copied;
 };
 
 struct Positions {
@@ -259,8 +263,12 @@ struct Positions {
   std::vector<Position> lists;
   std::vector<Position> chunks;
   // An empty BIN file's place: the data pointer field of the first entry
-  // that names it, which no other block can have.
+  // that names it, which no other block can have; in each group of lists.
   std::vector<Position> empty_bins;
+  std::vector<Position> empty_bins_later;
+  // The second copies (-1 for none), and which lists use them.
+  std::vector<Position> copies;
+  std::vector<bool> later;
   Position end = 0;
 };
 
@@ -330,6 +338,8 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
   };
   at.lists.assign(parts.lists.size(), 0);
   at.empty_bins.assign(parts.bins.size(), -1);
+  at.empty_bins_later.assign(parts.bins.size(), -1);
+  at.later = arrangement.later;
   const auto put_lists = [&](bool later) {
     for (std::size_t l = 0; l < parts.lists.size(); ++l) {
       if (arrangement.later[l] != later) continue;
@@ -339,7 +349,8 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
         const Position field =
             at.lists[l] + static_cast<Position>(k) * kBlockEntrySize + ay::kBlockDataRefAt;
         const auto bin = static_cast<std::size_t>(parts.lists[l][k].second);
-        if (parts.bins[bin].chunk < 0 && at.empty_bins[bin] < 0) at.empty_bins[bin] = field;
+        std::vector<Position>& empty = later ? at.empty_bins_later : at.empty_bins;
+        if (parts.bins[bin].chunk < 0 && empty[bin] < 0) empty[bin] = field;
       }
     }
   };
@@ -360,6 +371,13 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
   if (arrangement.points_after_lists) put_points();
   put_chunks(arrangement.before, arrangement.between);
   put_lists(true);
+  at.copies.assign(parts.chunks.size(), -1);
+  for (std::size_t c = 0; c < parts.chunks.size(); ++c) {
+    if (!arrangement.copied[c]) continue;
+    const std::string& chunk = parts.chunks[c];
+    at.copies[c] =
+        cursor.Put(static_cast<Position>(chunk.size()), LeadingZeros(chunk), TrailingZeros(chunk));
+  }
   put_chunks(arrangement.between, parts.chunks.size());
   at.end = cursor.End();
   return at;
@@ -374,10 +392,16 @@ Position TextAt(const Positions& at, int text) {
   return text < 0 ? kEmptyText : at.texts[static_cast<std::size_t>(text)];
 }
 
-Position BinAt(const Parts& parts, const Positions& at, int bin) {
-  const BinPlace& place = parts.bins[static_cast<std::size_t>(bin)];
-  if (place.chunk < 0) return at.empty_bins[static_cast<std::size_t>(bin)];
-  return at.chunks[static_cast<std::size_t>(place.chunk)] + static_cast<Position>(place.offset);
+// Where the entries of list `list` find the bytes of `bin`.
+Position BinAt(const Parts& parts, const Positions& at, int list, int bin) {
+  const auto b = static_cast<std::size_t>(bin);
+  const bool later = at.later[static_cast<std::size_t>(list)];
+  const BinPlace& place = parts.bins[b];
+  if (place.chunk < 0)
+    return later && at.empty_bins_later[b] >= 0 ? at.empty_bins_later[b] : at.empty_bins[b];
+  const auto chunk = static_cast<std::size_t>(place.chunk);
+  const Position start = later && at.copies[chunk] >= 0 ? at.copies[chunk] : at.chunks[chunk];
+  return start + static_cast<Position>(place.offset);
 }
 
 Position EntryField(const Positions& at, int list, std::size_t k) {
@@ -389,7 +413,7 @@ Position EntryField(const Positions& at, int list, std::size_t k) {
 bool ListReachesItsBytes(const Parts& parts, const Positions& at, std::size_t l) {
   for (std::size_t k = 0; k < parts.lists[l].size(); ++k) {
     if (!Reaches(EntryField(at, static_cast<int>(l), k),
-                 BinAt(parts, at, parts.lists[l][k].second))) {
+                 BinAt(parts, at, static_cast<int>(l), parts.lists[l][k].second))) {
       return false;
     }
   }
@@ -459,7 +483,11 @@ class Layout {
         ++most_between;
       }
       for (const std::size_t between : {before, most_between}) {
-        Arrangement arrangement{before, between, std::vector<bool>(parts_.lists.size(), false)};
+        Arrangement arrangement;
+        arrangement.before = before;
+        arrangement.between = between;
+        arrangement.later.assign(parts_.lists.size(), false);
+        arrangement.copied.assign(chunks, false);
         AddVariants(arrangement, candidates);
         if (between == before) continue;
         // Lists that do not reach their bytes from the first group wait in the second.
@@ -475,6 +503,22 @@ class Layout {
           if (!moved) break;
           AddVariants(arrangement, candidates);
         }
+        // What the second group still cannot reach is stored again after it.
+        const Positions at = Place(parts_, tune_.Songs.size(), arrangement);
+        bool copied = false;
+        for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
+          for (std::size_t k = 0; arrangement.later[l] && k < parts_.lists[l].size(); ++k) {
+            const int bin = parts_.lists[l][k].second;
+            const int chunk = parts_.bins[static_cast<std::size_t>(bin)].chunk;
+            if (chunk < 0 || Reaches(EntryField(at, static_cast<int>(l), k),
+                                     BinAt(parts_, at, static_cast<int>(l), bin))) {
+              continue;
+            }
+            arrangement.copied[static_cast<std::size_t>(chunk)] = true;
+            copied = true;
+          }
+        }
+        if (copied) AddVariants(arrangement, candidates);
       }
     }
     return candidates;
@@ -514,11 +558,15 @@ class Layout {
   // description's terms.
   Failed Check(const Positions& at) const {
     // Taking the file apart tells blocks apart by place and length alone.
-    std::set<std::pair<Position, std::size_t>> places;
-    for (std::size_t bin = 0; bin < parts_.bins.size(); ++bin) {
-      if (!places.emplace(BinAt(parts_, at, static_cast<int>(bin)), parts_.bins[bin].length)
-               .second) {
-        return FailAt(1, parts_.bin_names[bin] + " would share its place in the file");
+    std::map<std::pair<Position, std::size_t>, int> places;
+    for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
+      for (const auto& [address, bin] : parts_.lists[l]) {
+        const std::pair place{BinAt(parts_, at, static_cast<int>(l), bin),
+                              parts_.bins[static_cast<std::size_t>(bin)].length};
+        if (places.emplace(place, bin).first->second != bin) {
+          return FailAt(1, parts_.bin_names[static_cast<std::size_t>(bin)] +
+                               " would share its place in the file");
+        }
       }
     }
     if (!Reaches(ay::kAuthorRefAt, TextAt(at, parts_.author))) {
@@ -561,7 +609,7 @@ class Layout {
     for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
       for (std::size_t k = 0; k < parts_.lists[l].size(); ++k) {
         if (Reaches(EntryField(at, static_cast<int>(l), k),
-                    BinAt(parts_, at, parts_.lists[l][k].second))) {
+                    BinAt(parts_, at, static_cast<int>(l), parts_.lists[l][k].second))) {
           continue;
         }
         const std::size_t song = parts_.list_songs[l];
@@ -631,11 +679,14 @@ class Layout {
         const Position entry = field - ay::kBlockDataRefAt;
         put(entry, ay::EncodeBlockEntry({ay::WordField(address),
                                          ay::WordField(static_cast<std::uint16_t>(place.length)),
-                                         ref(field, BinAt(parts_, at, bin))}));
+                                         ref(field, BinAt(parts_, at, static_cast<int>(l), bin))}));
       }
       // The list's closing 0 is already there.
     }
-    for (std::size_t c = 0; c < parts_.chunks.size(); ++c) put(at.chunks[c], parts_.chunks[c]);
+    for (std::size_t c = 0; c < parts_.chunks.size(); ++c) {
+      put(at.chunks[c], parts_.chunks[c]);
+      if (at.copies[c] >= 0) put(at.copies[c], parts_.chunks[c]);
+    }
     return file;
   }
 

@@ -95,6 +95,29 @@ TEST(Stitch, CompilationLargerThan64Kilobytes) {
   EXPECT_GT(BuildAndCompare(songs).size(), 75000u);
 }
 
+TEST(Stitch, SharedBlockOutOfReachIsStoredAgain) {
+  // Songs 0 and 2 share a player; song 2's list lies too far from the first
+  // copy, so a second one follows it. Taken apart, song 2 has its own.
+  const std::string player = Filler(2000, 'p');
+  const std::vector<Song> songs = {
+      Song{.blocks = {Block{.bytes = player}, Block{.bytes = Filler(30000, 'x')}}},
+      Song{.blocks = {Block{.bytes = Filler(30000, 'y')}, Block{.bytes = Filler(3000, 'w')}}},
+      Song{.blocks = {Block{.bytes = player}, Block{.bytes = Filler(30000, 'z')}}}};
+  ScratchFolder folder;
+  WriteDescription(folder, songs);
+  const RunResult run = Stitch(folder, {"t.INI"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string ay = ReadFile(folder.work() / "t.ay");
+  EXPECT_NE(ay.find(player, ay.find(player) + 1), std::string::npos);
+  const auto files = TakenApart(ay, "t.ay");
+  for (std::size_t s = 0; s < songs.size(); ++s) {
+    for (std::size_t k = 0; k < songs[s].blocks.size(); ++k) {
+      const std::string name = "t_" + std::to_string(s) + "_" + std::to_string(k + 1) + ".BIN";
+      EXPECT_TRUE(files.count(name) && files.at(name) == songs[s].blocks[k].bytes) << name;
+    }
+  }
+}
+
 TEST(Stitch, RefusesWhatNoAyFileCanHold) {
   struct Case {
     const char* what;
