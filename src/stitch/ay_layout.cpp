@@ -99,18 +99,26 @@ int TextId(Parts& parts, const std::string& text) {
 }
 
 // Texts that end another text point into it, as their 0 byte is the same.
+// Longest first, so that a host is always stored itself.
 void ShareTextEnds(Parts& parts) {
   parts.text_host.assign(parts.texts.size(), {-1, 0});
-  for (std::size_t i = 0; i < parts.texts.size(); ++i) {
-    const std::string& text = parts.texts[i];
-    for (std::size_t j = 0; j < parts.texts.size(); ++j) {
-      const std::string& host = parts.texts[j];
-      if (j == i || host.size() <= text.size() || parts.text_host[j].first != -1) continue;
-      if (host.compare(host.size() - text.size(), text.size(), text) == 0) {
-        parts.text_host[i] = {static_cast<int>(j), host.size() - text.size()};
+  std::vector<std::size_t> by_length(parts.texts.size());
+  for (std::size_t t = 0; t < by_length.size(); ++t) by_length[t] = t;
+  std::stable_sort(by_length.begin(), by_length.end(), [&parts](std::size_t a, std::size_t b) {
+    return parts.texts[a].size() > parts.texts[b].size();
+  });
+  std::vector<std::size_t> stored;
+  for (const std::size_t t : by_length) {
+    const std::string& text = parts.texts[t];
+    for (const std::size_t host : stored) {
+      const std::string& longer = parts.texts[host];
+      if (longer.size() > text.size() &&
+          longer.compare(longer.size() - text.size(), text.size(), text) == 0) {
+        parts.text_host[t] = {static_cast<int>(host), longer.size() - text.size()};
         break;
       }
     }
+    if (parts.text_host[t].first < 0) stored.push_back(t);
   }
 }
 

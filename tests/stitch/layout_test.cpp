@@ -67,6 +67,14 @@ TEST(Stitch, StoresWhatBlocksShareOnce) {
   EXPECT_EQ(ay.find(tail, ay.find(player) + 300), std::string::npos);
 }
 
+TEST(Stitch, TextsThatEndOtherTextsShareTheirBytes) {
+  // The creator "c" ends the name "bc", which ends the name "abc": all three
+  // point into the one text stored, "abc".
+  const std::string ay = BuildAndCompare({Song{.name = "bc"}, Song{.name = "abc"}});
+  EXPECT_EQ(ay.find("bc"), ay.rfind("bc"));
+  EXPECT_NE(ay.find(std::string("abc\0", 4)), std::string::npos);
+}
+
 TEST(Stitch, EmptyBinFilesEachKeepAPlace) {
   // Two BIN files of no bytes are two blocks to tunsnip only at two places.
   ScratchFolder folder;
