@@ -1,6 +1,7 @@
 // tunstitch's command line, and what it never does: replace an input, replace
 // an output without -f, or leave a partial file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -186,6 +187,40 @@ TEST(Stitch, FailedWriteLeavesNoFileAndTheOldOutput) {
             AsPrinted("tunstitch: t.ay: cannot write: " + std::string(kPastSizeLimitText) + "\n"));
   EXPECT_EQ(folder.Files(), before);
 }
+
+TEST(Stitch, WritesEveryValueTheIniGives) {
+  ScratchFolder folder;
+  folder.Write("x.BIN", std::string("\x01\x02\x03"));
+  folder.Write("t.INI", std::string("Creator=\"by\"\nMisc=\"misc\"\nStartSong=3\n"
+                                    "NewSong=This\nSongName=\"one\"\nStack=0x1234\nAReg=0x56\n"
+                                    "LowReg=0x78\nJpAddr=$9abc\nIntAddr=#DEF0\nSongLength=9000\n"
+                                    "FadeLength=50\nCodeStartAddr1=4660\nCodeName1=x.BIN\n"));
+  ASSERT_EQ(Stitch(folder, {"t.INI"}).status, 0);
+  const std::string ay = ReadFile(folder.work() / "t.ay");
+  // File and player version 0, no special player; then the song record's
+  // channel map, lengths and registers, as the INI gives them.
+  EXPECT_EQ(ay.substr(0, 12), std::string("ZXAYEMUL\0\0\0\0", 12));
+  const std::size_t table = 18 + static_cast<std::size_t>(ay[18] << 8 | ay[19]);
+  const std::size_t record =
+      table + 2 + static_cast<std::size_t>(ay[table + 2] << 8 | ay[table + 3]);
+  EXPECT_EQ(ay.substr(record, 10), std::string("\0\x01\x02\x03\x23\x28\0\x32\x56\x78", 10));
+  EXPECT_EQ(TakenApart(ay, "t.ay").at("t.INI"),
+            CrLf({"Creator=\"by\"", "Misc=\"misc\"", "StartSong=3", "AllCodeLength=AUTO",
+                  "NewSong=This", "SongName=\"one\"", "Stack=4660", "AReg=86", "LowReg=120",
+                  "JpAddr=39612", "IntAddr=57072", "CodeStartAddr1=4660", "CodeName1=t_0_1.BIN"}));
+}
+
+#ifndef TUNSNIP_UNDER_WINE
+// The temporary file is made private; the output must not stay so.
+TEST(Stitch, OutputHasTheModeOfANewFile) {
+  ScratchFolder folder;
+  WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+  ASSERT_EQ(Stitch(folder, {"t.INI"}).status, 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(folder.work() / "t.ay").permissions()), 0666 & ~mask);
+}
+#endif
 
 TEST(Stitch, ReplacesWithF) {
   ScratchFolder folder;

@@ -44,10 +44,25 @@ TEST(Stitch, PointersReachToTheirEdge) {
 TEST(Stitch, PointersReachBackToTheirEdge) {
   // Three blocks too large to follow one list: the first goes before the song
   // record, points and list, its pointer reaching back as far as a pointer can.
-  const std::string ay = BuildAndCompare({Song{.blocks = {Block{.bytes = Filler(32744, 'a')},
-                                                          Block{.bytes = Filler(32000, 'b')},
-                                                          Block{.bytes = Filler(32000, 'c')}}}});
+  const std::string ay = BuildAndCompare(
+      {Song{.blocks = {Block{.bytes = Filler(32744, 'a')}, Block{.bytes = Filler(32000, 'b')},
+                       Block{.bytes = Filler(32000, 'c')}}}});
   EXPECT_EQ(DataPointerOfBlock(ay, 0), -32768);
+  // One byte more would be one too far back: another arrangement holds.
+  BuildAndCompare(
+      {Song{.blocks = {Block{.bytes = Filler(32745, 'a')}, Block{.bytes = Filler(32000, 'b')},
+                       Block{.bytes = Filler(32000, 'c')}}}});
+}
+
+// Bytes before the song records that end in 0 bytes: the record's channel map
+// starts with one 0, and only that one may share them.
+TEST(Stitch, BlockEndingInZerosBeforeTheRecords) {
+  const std::string zeros_last = Filler(32742, 'a') + std::string(2, '\0');
+  const std::string ay = BuildAndCompare(
+      {Song{.blocks = {Block{.bytes = zeros_last}, Block{.bytes = Filler(32000, 'b')},
+                       Block{.bytes = Filler(32000, 'c')}}}});
+  EXPECT_LT(ay.find(zeros_last), SongRecordAt(ay, 0));
+  EXPECT_EQ(ay.substr(SongRecordAt(ay, 0), 4), std::string("\0\x01\x02\x03", 4));
 }
 
 TEST(Stitch, StoresWhatBlocksShareOnce) {
@@ -73,6 +88,28 @@ TEST(Stitch, TextsThatEndOtherTextsShareTheirBytes) {
   const std::string ay = BuildAndCompare({Song{.name = "bc"}, Song{.name = "abc"}});
   EXPECT_EQ(ay.find("bc"), ay.rfind("bc"));
   EXPECT_NE(ay.find(std::string("abc\0", 4)), std::string::npos);
+}
+
+TEST(Stitch, BinFilesWithTheSameBytesKeepTheirNames) {
+  // Taken apart, blocks are one BIN file only where they share place and
+  // length: two files with the same bytes need two places, and the one
+  // inside them a third.
+  ScratchFolder folder;
+  folder.Write("t.INI",
+               std::string("NewSong=This\nSongName=\"\"\nStack=0\nAReg=0\nLowReg=0\nJpAddr=0\n"
+                           "IntAddr=0\nCodeStartAddr1=1\nCodeName1=t_0_1.BIN\n"
+                           "CodeStartAddr2=2\nCodeName2=t_0_2.BIN\n"
+                           "CodeStartAddr3=3\nCodeName3=t_0_3.BIN\n"));
+  folder.Write("t_0_1.BIN", std::string("abcdef"));
+  folder.Write("t_0_2.BIN", std::string("abcdef"));
+  folder.Write("t_0_3.BIN", std::string("cde"));
+  ASSERT_EQ(Stitch(folder, {"t.INI"}).status, 0);
+  const auto files = TakenApart(ReadFile(folder.work() / "t.ay"), "t.ay");
+  EXPECT_EQ(files.size(), 4u);
+  EXPECT_NE(files.at("t.INI").find("CodeName1=t_0_1.BIN\r\nCodeStartAddr2=2\r\n"
+                                   "CodeName2=t_0_2.BIN\r\nCodeStartAddr3=3\r\n"
+                                   "CodeName3=t_0_3.BIN\r\n"),
+            std::string::npos);
 }
 
 TEST(Stitch, EmptyBinFilesEachKeepAPlace) {
@@ -138,6 +175,9 @@ TEST(Stitch, RefusesWhatNoAyFileCanHold) {
                         Block{.address = 1, .bytes = Filler(33000, 'b')}}}},
        "tunstitch: t.INI:16: song 0 (from line 6), block 2 (t_0_2.BIN): its bytes cannot lie "
        "within reach (32 KB) of its block list; the blocks are too large for one AY file\n"},
+      {"a BIN file larger than the address space",
+       {Song{.blocks = {Block{.address = 1, .bytes = std::string(65536, 'x')}}}},
+       "tunstitch: t.INI:14: t_0_1.BIN holds 65536 bytes; a block holds at most 65535\n"},
       {"a block that runs past the top of memory",
        {Song{.blocks = {Block{.address = 0xFFFF, .bytes = "ab"}}}},
        "tunstitch: t.INI:13: song 0, block 1: t_0_1.BIN holds 2 bytes, which loaded at 65535 "

@@ -41,4 +41,7 @@ std::map<std::string, std::string> TakenApart(const std::string& ay, const std::
 // result apart into the same description and BIN files. Returns the AY file.
 std::string BuildAndCompare(const std::vector<Song>& songs);
 
+// Where the song record of song `song` of `ay` lies, found as tunsnip finds it.
+std::size_t SongRecordAt(const std::string& ay, std::size_t song);
+
 }  // namespace fixture
