@@ -200,10 +200,8 @@ TEST(Stitch, WritesEveryValueTheIniGives) {
   // File and player version 0, no special player; then the song record's
   // channel map, lengths and registers, as the INI gives them.
   EXPECT_EQ(ay.substr(0, 12), std::string("ZXAYEMUL\0\0\0\0", 12));
-  const std::size_t table = 18 + static_cast<std::size_t>(ay[18] << 8 | ay[19]);
-  const std::size_t record =
-      table + 2 + static_cast<std::size_t>(ay[table + 2] << 8 | ay[table + 3]);
-  EXPECT_EQ(ay.substr(record, 10), std::string("\0\x01\x02\x03\x23\x28\0\x32\x56\x78", 10));
+  EXPECT_EQ(ay.substr(SongRecordAt(ay, 0), 10),
+            std::string("\0\x01\x02\x03\x23\x28\0\x32\x56\x78", 10));
   EXPECT_EQ(TakenApart(ay, "t.ay").at("t.INI"),
             CrLf({"Creator=\"by\"", "Misc=\"misc\"", "StartSong=3", "AllCodeLength=AUTO",
                   "NewSong=This", "SongName=\"one\"", "Stack=4660", "AReg=86", "LowReg=120",
