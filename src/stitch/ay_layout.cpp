@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -35,7 +36,6 @@ constexpr Position kAddressSpace = 0x10000;
 // The header's SpecialPlayerRef is 0: its two bytes are a 0 that every empty
 // text can point to.
 constexpr Position kEmptyText = 10;
-constexpr Position kNoText = -1;
 // A song record holds no channel map of its own in the INI: A, B, C and the
 // noise as the player sets them up, as every file of the corpus has it.
 constexpr std::array<std::uint8_t, 4> kChannelMap = {0, 1, 2, 3};

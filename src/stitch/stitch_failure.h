@@ -18,7 +18,8 @@ struct StitchFailure {
 // Nothing when a step succeeded, else why it failed.
 using Failed = std::optional<StitchFailure>;
 
-// A value, or why there is none.
+// A value, or why there is none. Both constructors are implicit on purpose:
+// a function returns either, as it stands.
 template <typename T>
 class [[nodiscard]] Result {
  public:
