@@ -80,20 +80,20 @@ int main(int argc, char** argv) {
     std::cerr << "usage: make_demo_ay <output file>\n";
     return 2;
   }
-  fixture::AySpec tune;
+  fixture::TuneDescription tune;
   tune.author = "tunsnip example";
   tune.misc = "Two little tunes, one shared player";
   tune.songs = {
       // An init address of 0 stands for the first block's load address.
-      fixture::SongSpec{.name = "Rising",
-                        .stack = kStackAddr,
-                        .interrupt = kPlayAddr,
-                        .blocks = {{kPlayerAddr, "player"}, {kNotesAddr, "rising"}}},
-      fixture::SongSpec{.name = "Falling",
-                        .stack = kStackAddr,
-                        .init = kPlayerAddr,
-                        .interrupt = kPlayAddr,
-                        .blocks = {{kPlayerAddr, "player"}, {kNotesAddr, "falling"}}},
+      fixture::SongDescription{.name = "Rising",
+                               .stack = kStackAddr,
+                               .interrupt = kPlayAddr,
+                               .blocks = {{kPlayerAddr, "player"}, {kNotesAddr, "rising"}}},
+      fixture::SongDescription{.name = "Falling",
+                               .stack = kStackAddr,
+                               .init = kPlayerAddr,
+                               .interrupt = kPlayAddr,
+                               .blocks = {{kPlayerAddr, "player"}, {kNotesAddr, "falling"}}},
   };
   tune.chunks = {{"player", kPlayer}, {"rising", kRising}, {"falling", kFalling}};
   const Bytes bytes = fixture::LayOutAy(tune).Build();

@@ -34,7 +34,7 @@ enum class Key {
 
 enum class Scope { kHeader, kSong, kBlock };
 
-struct KeySpec {
+struct KeyRule {
   std::string_view name;
   Key key;
   Scope scope;
@@ -43,7 +43,7 @@ struct KeySpec {
   unsigned high = 0;
 };
 
-constexpr std::array<KeySpec, 15> kKeys = {{
+constexpr std::array<KeyRule, 15> kKeys = {{
     {"Creator", Key::kCreator, Scope::kHeader},
     {"Misc", Key::kMisc, Scope::kHeader},
     {"StartSong", Key::kStartSong, Scope::kHeader, 0, 255},
@@ -176,21 +176,21 @@ class Reader {
     const std::string_view key = Trimmed(line.text.substr(0, equals));
     const std::string_view value = line.text.substr(equals + 1);
     int block = 0;
-    const KeySpec* spec = Find(key, block);
-    if (spec == nullptr) {
+    const KeyRule* rule = Find(key, block);
+    if (rule == nullptr) {
       return FailAt(line.number, "unknown key " + Spelled(key) +
                                      " (a key the README lists, in any letter case)");
     }
-    if (spec->key == Key::kNewSong) return StartSong(line, key, value);
-    if (spec->scope == Scope::kHeader && song_) {
+    if (rule->key == Key::kNewSong) return StartSong(line, key, value);
+    if (rule->scope == Scope::kHeader && song_) {
       return FailAt(line.number, Spelled(key) + " belongs before the first NewSong= line");
     }
-    if (spec->scope != Scope::kHeader && !song_) {
+    if (rule->scope != Scope::kHeader && !song_) {
       return FailAt(line.number, Spelled(key) + " comes before the first NewSong= line");
     }
-    if (Failed failed = NoteOnce(line.number, key, spec->key, block)) return failed;
+    if (Failed failed = NoteOnce(line.number, key, rule->key, block)) return failed;
 
-    switch (spec->key) {
+    switch (rule->key) {
       case Key::kCreator:
         tune_.CreatorLine = line.number;
         return ReadText(line, key, value, tune_.Creator);
@@ -214,19 +214,19 @@ class Reader {
         return std::nullopt;
       }
       default:
-        return ReadNumber(line, key, *spec, value, block);
+        return ReadNumber(line, key, *rule, value, block);
     }
   }
 
   // The key's entry in the table, and for a block key its number in `block`.
-  static const KeySpec* Find(std::string_view key, int& block) {
-    for (const KeySpec& spec : kKeys) {
-      if (spec.scope != Scope::kBlock) {
-        if (SameLetters(key, spec.name)) return &spec;
+  static const KeyRule* Find(std::string_view key, int& block) {
+    for (const KeyRule& rule : kKeys) {
+      if (rule.scope != Scope::kBlock) {
+        if (SameLetters(key, rule.name)) return &rule;
         continue;
       }
-      if (!StartsWithLetters(key, spec.name)) continue;
-      const std::string_view digits = key.substr(spec.name.size());
+      if (!StartsWithLetters(key, rule.name)) continue;
+      const std::string_view digits = key.substr(rule.name.size());
       // Block numbers count from 1, written plainly.
       if (digits.empty() || digits.front() == '0' ||
           !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -235,7 +235,7 @@ class Reader {
       const std::optional<unsigned long> number = ParseNumber(digits);
       if (!number || *number > 1000000) continue;
       block = static_cast<int>(*number);
-      return &spec;
+      return &rule;
     }
     return nullptr;
   }
@@ -313,24 +313,24 @@ class Reader {
     return FailAt(line.number, Spelled(key) + " opens a double quote that no line closes");
   }
 
-  Failed ReadNumber(const Line& line, std::string_view key, const KeySpec& spec,
+  Failed ReadNumber(const Line& line, std::string_view key, const KeyRule& rule,
                     std::string_view value, int block) {
     const std::string_view shown = Trimmed(value);
     std::optional<unsigned long> number = ParseNumber(shown);
-    const bool entry_address = spec.key == Key::kJpAddr || spec.key == Key::kIntAddr;
+    const bool entry_address = rule.key == Key::kJpAddr || rule.key == Key::kIntAddr;
     if (entry_address && SameLetters(shown, "DUMMY")) number = kDummyAddress;
     if (!number) {
       return FailAt(line.number, Spelled(key) + std::string(shown) + ": not a number" +
                                      (entry_address ? " or DUMMY" : "") +
                                      " (decimal, or hexadecimal as 0x8000, #8000 or $8000)");
     }
-    if (*number < spec.low || *number > spec.high) {
+    if (*number < rule.low || *number > rule.high) {
       return FailAt(line.number, Spelled(key) + std::string(shown) + ": out of range " +
-                                     std::to_string(spec.low) + " to " + std::to_string(spec.high));
+                                     std::to_string(rule.low) + " to " + std::to_string(rule.high));
     }
     const auto word = static_cast<std::uint16_t>(*number);
     const auto byte = static_cast<std::uint8_t>(*number);
-    switch (spec.key) {
+    switch (rule.key) {
       case Key::kStartSong:
         tune_.StartSong = byte;
         break;
@@ -371,9 +371,9 @@ class Reader {
         "song " + std::to_string(index) + " (from line " + std::to_string(song_->Line) + ")";
     for (const Key required : kRequiredSongKeys) {
       if (seen_.count({required, 0}) == 0) {
-        const auto spec = std::find_if(kKeys.begin(), kKeys.end(),
-                                       [required](const KeySpec& s) { return s.key == required; });
-        return FailAt(song_->Line, song_name + " has no " + Spelled(spec->name) + " line");
+        const auto rule = std::find_if(kKeys.begin(), kKeys.end(),
+                                       [required](const KeyRule& s) { return s.key == required; });
+        return FailAt(song_->Line, song_name + " has no " + Spelled(rule->name) + " line");
       }
     }
     int expected = 1;

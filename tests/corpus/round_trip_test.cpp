@@ -36,7 +36,7 @@ std::optional<std::string> Build(Builder builder, const ScratchFolder& first,
     return std::nullopt;
   }
   std::string why;
-  const std::optional<AySpec> tune = ReassembleAy(first.work(), ini, why);
+  const std::optional<TuneDescription> tune = ReassembleAy(first.work(), ini, why);
   if (!tune) return "INI does not parse at " + why;
   try {
     built = AsText(BuildReassembled(*tune));
@@ -127,9 +127,9 @@ TEST(RoundTrip, EveryRealFile) {
     }
     EXPECT_EQ(taking_part, complete) << by;
     EXPECT_EQ(held, complete) << by;
-    std::cout << "[ corpus   ] " << by << ": round trip held for " << held << " of "
-              << taking_part << " files extracted completely (" << files << " files in all); "
-              << rebuilt_bytes << " bytes rebuilt from " << original_bytes << "\n";
+    std::cout << "[ corpus   ] " << by << ": round trip held for " << held << " of " << taking_part
+              << " files extracted completely (" << files << " files in all); " << rebuilt_bytes
+              << " bytes rebuilt from " << original_bytes << "\n";
     if (builder == Builder::kTunstitch) {
       EXPECT_LT(rebuilt_bytes, original_bytes);
     }

@@ -39,7 +39,7 @@ TEST(Console, TextsAsTheConsoleAllows) {
                  "Song #0 Title: Intro", "Song #1 Title: \xe9t\xe9\r" + std::string(400, 'n')}},
   };
   for (const Case& c : cases) {
-    AySpec tune = SampleTune();
+    TuneDescription tune = SampleTune();
     tune.author = c.author;
     tune.songs[1].name = c.song_name;
     ScratchFolder folder;

@@ -10,7 +10,7 @@ namespace {
 
 TEST(Export, SampleTuneLineByLine) {
   ScratchFolder folder;
-  const AySpec tune = SampleTune();
+  const TuneDescription tune = SampleTune();
   const Bytes input = LayOutAy(tune).Build();
   folder.Write("tune.ay", input);
   const RunResult run = folder.Run("tune.ay");
@@ -41,21 +41,23 @@ TEST(Export, ReplacesEarlierOutputsCompletely) {
 }
 
 TEST(Export, BlocksAreTheSameByOffsetAndLengthOnly) {
-  AySpec tune;
+  TuneDescription tune;
   tune.author = "a";
   tune.misc = "m";
   tune.chunks = {{"shared", Counting(16, 1)}, {"other", Counting(8, 50)}, {"empty", {}}};
   tune.songs = {
-      SongSpec{.name = "one",
-               .blocks = {BlockSpec{.address = 0x8000, .chunk = "shared"},
-                          BlockSpec{.address = 0x9000, .chunk = "shared"},
-                          BlockSpec{.address = 0x8000, .chunk = "shared", .length = 10},
-                          BlockSpec{.address = 0x100, .chunk = "empty"}}},
-      SongSpec{.name = "two",
-               .blocks = {BlockSpec{.address = 0x4000, .chunk = "other"},
-                          BlockSpec{.address = 0xA000, .chunk = "shared"},
-                          BlockSpec{.address = 0x200, .chunk = "empty"},
-                          BlockSpec{.address = 0x300, .chunk = "other", .length = 0}}},
+      SongDescription{
+          .name = "one",
+          .blocks = {BlockDescription{.address = 0x8000, .chunk = "shared"},
+                     BlockDescription{.address = 0x9000, .chunk = "shared"},
+                     BlockDescription{.address = 0x8000, .chunk = "shared", .length = 10},
+                     BlockDescription{.address = 0x100, .chunk = "empty"}}},
+      SongDescription{
+          .name = "two",
+          .blocks = {BlockDescription{.address = 0x4000, .chunk = "other"},
+                     BlockDescription{.address = 0xA000, .chunk = "shared"},
+                     BlockDescription{.address = 0x200, .chunk = "empty"},
+                     BlockDescription{.address = 0x300, .chunk = "other", .length = 0}}},
   };
   ScratchFolder folder;
   folder.Write("x.ay", LayOutAy(tune).Build());
@@ -83,21 +85,23 @@ TEST(Export, BlocksAreTheSameByOffsetAndLengthOnly) {
 }
 
 TEST(Export, LengthCutsAndInitRule) {
-  AySpec tune;
+  TuneDescription tune;
   tune.chunks = {{"big", Counting(0x4001)}, {"tail", Counting(0x80, 7)}};
   tune.songs = {
       // InitAddr 0: the first block's address, not the second's.
-      SongSpec{.name = "cuts",
-               .blocks = {BlockSpec{.address = 0xC000, .chunk = "big", .length = 0x4000},
-                          BlockSpec{.address = 0x4000, .chunk = "big"},
-                          BlockSpec{.address = 0xC000, .chunk = "big", .length = 0x4001},
-                          BlockSpec{.address = 0xFFFF, .chunk = "big", .length = 0xFFFF}}},
+      SongDescription{
+          .name = "cuts",
+          .blocks = {BlockDescription{.address = 0xC000, .chunk = "big", .length = 0x4000},
+                     BlockDescription{.address = 0x4000, .chunk = "big"},
+                     BlockDescription{.address = 0xC000, .chunk = "big", .length = 0x4001},
+                     BlockDescription{.address = 0xFFFF, .chunk = "big", .length = 0xFFFF}}},
       // Top of memory first (0x300 -> 0x100), then the end of the file (-> 0x80).
-      SongSpec{.name = "tail",
-               .init = 1234,
-               .blocks = {BlockSpec{.address = 0xFF00, .chunk = "tail", .length = 0x300},
-                          BlockSpec{.address = 0x5000, .chunk = "tail", .length = 0x8A}}},
-      SongSpec{.name = "none"},
+      SongDescription{
+          .name = "tail",
+          .init = 1234,
+          .blocks = {BlockDescription{.address = 0xFF00, .chunk = "tail", .length = 0x300},
+                     BlockDescription{.address = 0x5000, .chunk = "tail", .length = 0x8A}}},
+      SongDescription{.name = "none"},
   };
   ScratchFolder folder;
   folder.Write("cut.ay", LayOutAy(tune).Build());
@@ -121,11 +125,11 @@ TEST(Export, LengthCutsAndInitRule) {
 }
 
 TEST(Export, BlockStartingAtTheEndOfTheFileIsEmpty) {
-  AySpec tune;
+  TuneDescription tune;
   tune.chunks = {{"data", Counting(4)}};
-  tune.songs = {SongSpec{.name = "s",
-                         .blocks = {BlockSpec{.address = 0x8000, .chunk = "data"},
-                                    BlockSpec{.address = 0x9000, .chunk = "data"}}}};
+  tune.songs = {SongDescription{.name = "s",
+                                .blocks = {BlockDescription{.address = 0x8000, .chunk = "data"},
+                                           BlockDescription{.address = 0x9000, .chunk = "data"}}}};
   ByteLayout layout = LayOutAy(tune);
   layout.PointAt("BlockDataRef0.2", "end");
   ScratchFolder folder;
@@ -135,21 +139,21 @@ TEST(Export, BlockStartingAtTheEndOfTheFileIsEmpty) {
 }
 
 TEST(Export, DummyStandsOnlyForTwentySevenInEntryAddresses) {
-  AySpec tune;
+  TuneDescription tune;
   tune.chunks = {{"c", Counting(3)}};
   tune.first_song = 255;
-  tune.songs = {SongSpec{.name = "q\"uo;te\r\n",
-                         .stack = 27,
-                         .init = 27,
-                         .interrupt = 27,
-                         .high_reg = 255,
-                         .low_reg = 255,
-                         .blocks = {BlockSpec{.address = 27, .chunk = "c"}}},
-                SongSpec{.name = "",
-                         .stack = 65535,
-                         .init = 283,
-                         .interrupt = 65535,
-                         .blocks = {BlockSpec{.address = 65535, .chunk = "c"}}}};
+  tune.songs = {SongDescription{.name = "q\"uo;te\r\n",
+                                .stack = 27,
+                                .init = 27,
+                                .interrupt = 27,
+                                .high_reg = 255,
+                                .low_reg = 255,
+                                .blocks = {BlockDescription{.address = 27, .chunk = "c"}}},
+                SongDescription{.name = "",
+                                .stack = 65535,
+                                .init = 283,
+                                .interrupt = 65535,
+                                .blocks = {BlockDescription{.address = 65535, .chunk = "c"}}}};
   tune.author = "\"";
   ScratchFolder folder;
   folder.Write("d.ay", LayOutAy(tune).Build());
@@ -180,12 +184,13 @@ TEST(Export, DummyStandsOnlyForTwentySevenInEntryAddresses) {
 }
 
 TEST(Export, TwoHundredFiftySixSongs) {
-  AySpec tune;
+  TuneDescription tune;
   tune.author = "many";
   tune.chunks = {{"c", Counting(5)}};
   for (int i = 0; i < 256; ++i) {
-    tune.songs.push_back(SongSpec{.name = "s" + std::to_string(i),
-                                  .blocks = {BlockSpec{.address = 0x8000, .chunk = "c"}}});
+    tune.songs.push_back(
+        SongDescription{.name = "s" + std::to_string(i),
+                        .blocks = {BlockDescription{.address = 0x8000, .chunk = "c"}}});
   }
   ScratchFolder folder;
   folder.Write("many.ay", LayOutAy(tune).Build());
@@ -211,7 +216,7 @@ TEST(Export, TwoHundredFiftySixSongs) {
 }
 
 TEST(Export, SongsMaySharePointsAndTexts) {
-  AySpec tune = SampleTune();
+  TuneDescription tune = SampleTune();
   ByteLayout layout = LayOutAy(tune);
   layout.PointAt("NameRef1", "author").PointAt("PointsRef1", "points0").Set("FirstSong", 7);
   ScratchFolder folder;

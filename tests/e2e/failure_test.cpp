@@ -59,7 +59,7 @@ TEST(Failure, BetweenOneAndTwoPiecesLeavesExactly128Bytes) {
 // The sample tune with its misc text padded so that a 128-byte boundary of
 // the INI text falls 10 bytes into `line` (song 1's block 2 lines). Returns
 // the boundary's place in the padded text.
-std::size_t PadSoThatABoundaryFallsInside(const std::string& line, AySpec& tune) {
+std::size_t PadSoThatABoundaryFallsInside(const std::string& line, TuneDescription& tune) {
   const std::size_t line_start = SampleTuneIni().find(line);
   const std::size_t pad = (128 - (line_start + 10) % 128) % 128;
   tune = SampleTune();
@@ -72,7 +72,7 @@ std::size_t PadSoThatABoundaryFallsInside(const std::string& line, AySpec& tune)
 // it shows the order in what the run leaves.
 TEST(Failure, BinFileComesBetweenItsTwoLines) {
   {
-    AySpec tune;
+    TuneDescription tune;
     const std::size_t boundary = PadSoThatABoundaryFallsInside("CodeStartAddr2=16384", tune);
     ByteLayout layout = LayOutAy(tune);
     layout.Set("BlockDataRef1.2", -30000);
@@ -84,7 +84,7 @@ TEST(Failure, BinFileComesBetweenItsTwoLines) {
     EXPECT_EQ(folder.Files().at("tune.INI").size(), boundary);
   }
   {
-    AySpec tune;
+    TuneDescription tune;
     const std::size_t boundary = PadSoThatABoundaryFallsInside("CodeName2=tun_1_2.BIN", tune);
     ScratchFolder folder;
     folder.Write("tune.ay", LayOutAy(tune).Build());
@@ -102,7 +102,7 @@ TEST(Failure, BinFileComesBetweenItsTwoLines) {
 TEST(Failure, BlockPastTheEndReadsNothingAndWritesNoFile) {
   // A block whose bytes would start past the end of the file claims nearly the
   // whole address space from 0xFFF0 up; its read must fail before storing.
-  AySpec tune = SampleTune();
+  TuneDescription tune = SampleTune();
   tune.songs[0].blocks[1].address = 0xFFF0;
   ByteLayout layout = LayOutAy(tune);
   layout.Set("BlockDataRef0.2", 32767);
@@ -160,7 +160,7 @@ TEST(Failure, OutputThatCannotBeWritten) {
 }
 
 TEST(Failure, ShortWriteWithoutAnErrorIs101) {
-  AySpec tune = SampleTune();
+  TuneDescription tune = SampleTune();
   tune.chunks[0].second = Counting(250);
   ScratchFolder folder;
   folder.Write("tune.ay", LayOutAy(tune).Build());

@@ -113,9 +113,9 @@ TEST(Loader, FileOfTwoGibibytesOrMoreIsRefused) {
 
 TEST(Loader, TextWithoutTerminatorRunsIntoTheEndOfTheFile) {
   // The last song's name is the last thing in the file; drop its 0 byte.
-  AySpec tune = SampleTune();
+  TuneDescription tune = SampleTune();
   tune.chunks.clear();
-  for (SongSpec& song : tune.songs) song.blocks.clear();
+  for (SongDescription& song : tune.songs) song.blocks.clear();
   Bytes input = LayOutAy(tune).Build();
   ASSERT_EQ(input.back(), 0);
   input.pop_back();
@@ -128,7 +128,7 @@ TEST(Loader, TextWithoutTerminatorRunsIntoTheEndOfTheFile) {
 }
 
 TEST(Loader, PointerOfZeroDesignatesItsOwnField) {
-  AySpec tune = SampleTune();
+  TuneDescription tune = SampleTune();
   ByteLayout layout = LayOutAy(tune);
   // A block list pointer of 0 reads its own two bytes (0, 0): no blocks. The
   // field must hold 0 for that, so the song's list really is empty.

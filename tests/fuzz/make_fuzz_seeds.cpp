@@ -45,24 +45,26 @@ int main(int argc, char** argv) {
 
   Save(folder, "sample.ay", LayOutAy(SampleTune()).Build());
 
-  AySpec cuts;
+  TuneDescription cuts;
   cuts.chunks = {{"big", Counting(300)}, {"empty", {}}};
-  cuts.songs = {SongSpec{.name = "cuts",
-                         .stack = 27,
-                         .interrupt = 27,
-                         .high_reg = 1,
-                         .low_reg = 2,
-                         .blocks = {BlockSpec{.address = 0xFF00, .chunk = "big", .length = 0x300},
-                                    BlockSpec{.address = 0xFFFF, .chunk = "big", .length = 0xFFFF},
-                                    BlockSpec{.address = 0x4000, .chunk = "big", .length = 10},
-                                    BlockSpec{.address = 0x100, .chunk = "empty"}}},
-                SongSpec{.name = "none"}};
+  cuts.songs = {
+      SongDescription{
+          .name = "cuts",
+          .stack = 27,
+          .interrupt = 27,
+          .high_reg = 1,
+          .low_reg = 2,
+          .blocks = {BlockDescription{.address = 0xFF00, .chunk = "big", .length = 0x300},
+                     BlockDescription{.address = 0xFFFF, .chunk = "big", .length = 0xFFFF},
+                     BlockDescription{.address = 0x4000, .chunk = "big", .length = 10},
+                     BlockDescription{.address = 0x100, .chunk = "empty"}}},
+      SongDescription{.name = "none"}};
   Save(folder, "cuts.ay", LayOutAy(cuts).Build());
 
-  AySpec many;
+  TuneDescription many;
   many.chunks = {{"c", Counting(4)}};
   for (int i = 0; i < 256; ++i)
-    many.songs.push_back(SongSpec{.name = "s", .blocks = {{0x8000, "c"}}});
+    many.songs.push_back(SongDescription{.name = "s", .blocks = {{0x8000, "c"}}});
   Save(folder, "many.ay", LayOutAy(many).Build());
 
   ByteLayout shared = LayOutAy(SampleTune());

@@ -14,7 +14,7 @@ std::string Indexed(const std::string& name, std::size_t song, std::size_t block
   return Indexed(name, song) + "." + std::to_string(block);
 }
 
-std::size_t ChunkSize(const AySpec& tune, const std::string& name) {
+std::size_t ChunkSize(const TuneDescription& tune, const std::string& name) {
   for (const auto& [chunk, bytes] : tune.chunks) {
     if (chunk == name) return bytes.size();
   }
@@ -23,7 +23,7 @@ std::size_t ChunkSize(const AySpec& tune, const std::string& name) {
 
 }  // namespace
 
-ByteLayout LayOutAy(const AySpec& tune) {
+ByteLayout LayOutAy(const TuneDescription& tune) {
   if (tune.songs.empty() || tune.songs.size() > 256) throw std::out_of_range("1 to 256 songs");
   ByteLayout layout;
   layout.Raw("ZXAYEMUL")
@@ -42,7 +42,7 @@ ByteLayout LayOutAy(const AySpec& tune) {
         .RefTo(Indexed("song_data", i), Indexed("SongDataRef", i));
   }
   for (std::size_t i = 0; i < tune.songs.size(); ++i) {
-    const SongSpec& song = tune.songs[i];
+    const SongDescription& song = tune.songs[i];
     layout.Label(Indexed("song_data", i))
         .Raw(Bytes{0, 1, 2, 3})
         .Word(0)
@@ -53,7 +53,7 @@ ByteLayout LayOutAy(const AySpec& tune) {
         .RefTo(Indexed("block_list", i), Indexed("BlockListRef", i));
   }
   for (std::size_t i = 0; i < tune.songs.size(); ++i) {
-    const SongSpec& song = tune.songs[i];
+    const SongDescription& song = tune.songs[i];
     layout.Label(Indexed("points", i))
         .Word(song.stack, Indexed("StackAddr", i))
         .Word(song.init, Indexed("InitAddr", i))
@@ -65,9 +65,9 @@ ByteLayout LayOutAy(const AySpec& tune) {
   }
   for (std::size_t i = 0; i < tune.songs.size(); ++i) {
     layout.Label(Indexed("block_list", i));
-    const std::vector<BlockSpec>& blocks = tune.songs[i].blocks;
+    const std::vector<BlockDescription>& blocks = tune.songs[i].blocks;
     for (std::size_t k = 1; k <= blocks.size(); ++k) {
-      const BlockSpec& block = blocks[k - 1];
+      const BlockDescription& block = blocks[k - 1];
       const std::size_t length = block.length ? *block.length : ChunkSize(tune, block.chunk);
       layout.Word(block.address, Indexed("LoadAddr", i, k))
           .Word(static_cast<std::uint16_t>(length), Indexed("BlockLength", i, k))

@@ -21,7 +21,7 @@
 
 namespace fixture {
 
-struct BlockSpec {
+struct BlockDescription {
   std::uint16_t address = 0;
   // The data chunk that holds the block's bytes.
   std::string chunk;
@@ -29,21 +29,21 @@ struct BlockSpec {
   std::optional<std::uint16_t> length;
 };
 
-struct SongSpec {
+struct SongDescription {
   std::string name;
   std::uint16_t stack = 0;
   std::uint16_t init = 0;
   std::uint16_t interrupt = 0;
   std::uint8_t high_reg = 0;
   std::uint8_t low_reg = 0;
-  std::vector<BlockSpec> blocks;
+  std::vector<BlockDescription> blocks;
 };
 
-struct AySpec {
+struct TuneDescription {
   std::string author;
   std::string misc;
   std::uint8_t first_song = 0;
-  std::vector<SongSpec> songs;
+  std::vector<SongDescription> songs;
   // Laid out last, in this order, so that the last chunk ends the file.
   std::vector<std::pair<std::string, Bytes>> chunks;
   // How many of the chunks go before the block lists instead: pointers reach
@@ -51,7 +51,7 @@ struct AySpec {
   std::size_t chunks_before_lists = 0;
 };
 
-ByteLayout LayOutAy(const AySpec& tune);
+ByteLayout LayOutAy(const TuneDescription& tune);
 
 // `count` bytes counting up from `first`, to tell blocks apart.
 Bytes Counting(std::size_t count, std::uint8_t first = 0);

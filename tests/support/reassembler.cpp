@@ -54,10 +54,10 @@ T As(long value) {
 
 }  // namespace
 
-std::optional<AySpec> ReassembleAy(const std::filesystem::path& folder, const std::string& ini_name,
-                                   std::string& why) {
+std::optional<TuneDescription> ReassembleAy(const std::filesystem::path& folder,
+                                            const std::string& ini_name, std::string& why) {
   IniCursor ini(ReadFile(folder / ini_name));
-  AySpec tune;
+  TuneDescription tune;
   std::string ignored;
   long number = 0;
   if (!ini.Take(";Tolvane INI file for ") || !ini.TakeUntil("\r\n", ignored) ||
@@ -70,7 +70,7 @@ std::optional<AySpec> ReassembleAy(const std::filesystem::path& folder, const st
   tune.first_song = As<std::uint8_t>(number);
   std::map<std::string, bool> known_chunks;
   while (ini.Take("NewSong=This\r\n")) {
-    SongSpec song;
+    SongDescription song;
     long stack = 0, high = 0, low = 0, init = 0, interrupt = 0;
     if (!ini.Take("SongName=\"") || !ini.TakeUntil("\"\r\nStack=", song.name) ||
         !ini.TakeNumber("", stack) || !ini.TakeNumber("AReg=", high) ||
@@ -100,7 +100,7 @@ std::optional<AySpec> ReassembleAy(const std::filesystem::path& folder, const st
         // Two empty files must not end up at one offset, or they would merge.
         if (bytes.empty()) tune.chunks.emplace_back(name + ":gap", Bytes{0});
       }
-      song.blocks.push_back(BlockSpec{As<std::uint16_t>(address), name});
+      song.blocks.push_back(BlockDescription{As<std::uint16_t>(address), name});
     }
     tune.songs.push_back(song);
   }
@@ -111,11 +111,11 @@ std::optional<AySpec> ReassembleAy(const std::filesystem::path& folder, const st
   return tune;
 }
 
-Bytes BuildReassembled(AySpec tune) {
+Bytes BuildReassembled(TuneDescription tune) {
   // Block entries sit between the two groups of chunks; put as much data
   // before them as keeps the song data's pointers to the lists in reach.
   std::size_t lists = 0;
-  for (const SongSpec& song : tune.songs) lists += 6 * song.blocks.size() + 2;
+  for (const SongDescription& song : tune.songs) lists += 6 * song.blocks.size() + 2;
   // A pointer reaches 32,767 bytes; the header, song table and song records
   // in front take at most about 4.7 KB of that.
   constexpr std::size_t kRoomBeforeLists = 28000;

@@ -4,58 +4,59 @@
 
 namespace fixture {
 
-AySpec SampleTune() {
-  AySpec tune;
+TuneDescription SampleTune() {
+  TuneDescription tune;
   tune.author = "Demo Group";
   tune.misc = "Test tune";
   tune.first_song = 0;
   tune.songs = {
-      SongSpec{.name = "Intro",
-               .stack = 65280,
-               .init = 32768,
-               .interrupt = 27,
-               .blocks = {BlockSpec{.address = 32768, .chunk = "player"},
-                          BlockSpec{.address = 49152, .chunk = "intro"}}},
-      SongSpec{.name = "Main theme",
-               .stack = 65280,
-               .init = 32768,
-               .high_reg = 1,
-               .low_reg = 2,
-               .blocks = {BlockSpec{.address = 32768, .chunk = "player"},
-                          BlockSpec{.address = 16384, .chunk = "main"}}},
+      SongDescription{.name = "Intro",
+                      .stack = 65280,
+                      .init = 32768,
+                      .interrupt = 27,
+                      .blocks = {BlockDescription{.address = 32768, .chunk = "player"},
+                                 BlockDescription{.address = 49152, .chunk = "intro"}}},
+      SongDescription{.name = "Main theme",
+                      .stack = 65280,
+                      .init = 32768,
+                      .high_reg = 1,
+                      .low_reg = 2,
+                      .blocks = {BlockDescription{.address = 32768, .chunk = "player"},
+                                 BlockDescription{.address = 16384, .chunk = "main"}}},
   };
   tune.chunks = {
       {"player", Counting(40, 1)}, {"intro", Counting(20, 100)}, {"main", Counting(30, 200)}};
   return tune;
 }
 
-AySpec RepeatedBlocksTune() {
-  AySpec tune;
+TuneDescription RepeatedBlocksTune() {
+  TuneDescription tune;
   tune.author = "Repeat Group";
   tune.misc = "Blocks seen again and again";
   tune.chunks = {{"code", Counting(200, 3)}, {"data", Counting(90, 60)}, {"more", Counting(7)}};
   tune.songs = {
-      SongSpec{.name = "First",
-               .stack = 65000,
-               .interrupt = 27,
-               .blocks = {BlockSpec{.address = 0x8000, .chunk = "code"},
-                          BlockSpec{.address = 0xC000, .chunk = "data"},
-                          BlockSpec{.address = 0x9000, .chunk = "code"}}},
-      SongSpec{.name = "Second",
-               .stack = 65000,
-               .init = 0x8000,
-               .interrupt = 0x8010,
-               .high_reg = 1,
-               .low_reg = 1,
-               .blocks = {BlockSpec{.address = 0x8000, .chunk = "code"},
-                          BlockSpec{.address = 0x6000, .chunk = "more"},
-                          BlockSpec{.address = 0xC000, .chunk = "data", .length = 40}}},
-      SongSpec{.name = "Third",
-               .stack = 65000,
-               .high_reg = 2,
-               .low_reg = 2,
-               .blocks = {BlockSpec{.address = 0x4000, .chunk = "data"},
-                          BlockSpec{.address = 0x6000, .chunk = "more"}}},
+      SongDescription{.name = "First",
+                      .stack = 65000,
+                      .interrupt = 27,
+                      .blocks = {BlockDescription{.address = 0x8000, .chunk = "code"},
+                                 BlockDescription{.address = 0xC000, .chunk = "data"},
+                                 BlockDescription{.address = 0x9000, .chunk = "code"}}},
+      SongDescription{
+          .name = "Second",
+          .stack = 65000,
+          .init = 0x8000,
+          .interrupt = 0x8010,
+          .high_reg = 1,
+          .low_reg = 1,
+          .blocks = {BlockDescription{.address = 0x8000, .chunk = "code"},
+                     BlockDescription{.address = 0x6000, .chunk = "more"},
+                     BlockDescription{.address = 0xC000, .chunk = "data", .length = 40}}},
+      SongDescription{.name = "Third",
+                      .stack = 65000,
+                      .high_reg = 2,
+                      .low_reg = 2,
+                      .blocks = {BlockDescription{.address = 0x4000, .chunk = "data"},
+                                 BlockDescription{.address = 0x6000, .chunk = "more"}}},
   };
   return tune;
 }

@@ -12,11 +12,11 @@ namespace fixture {
 
 // Two songs; song 1's first block is song 0's first block again, loaded at
 // the same address, and each song has a second block of its own.
-AySpec SampleTune();
+TuneDescription SampleTune();
 
 // Three songs whose blocks repeat within a song and across songs, with more
 // than 256 bytes of INI text.
-AySpec RepeatedBlocksTune();
+TuneDescription RepeatedBlocksTune();
 
 // The INI text that SampleTune() gives for the argument tune.ay.
 std::string SampleTuneIni();
