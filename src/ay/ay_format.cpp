@@ -12,10 +12,10 @@ std::array<std::uint8_t, N> Take(std::span<const std::uint8_t> bytes, std::size_
   return field;
 }
 
-// Fills `bytes` from `at` on with each field in turn.
+// Fills `bytes` from its start, one field after the other.
 class Writer {
  public:
-  Writer(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
+  explicit Writer(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
   template <std::size_t N>
   Writer& Put(const std::array<std::uint8_t, N>& field) {
     for (const std::uint8_t byte : field) bytes_[at_++] = byte;

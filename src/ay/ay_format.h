@@ -1,6 +1,7 @@
 // The records of an AY file of the Z80-emulation kind, as they lie in the
-// file, and their decoding from raw bytes and encoding back. Fields ending in Ref are relative
-// pointers: they designate their own position plus their signed value.
+// file, their decoding from raw bytes and their encoding back. Fields ending
+// in Ref are relative pointers: they designate their own position plus their
+// signed value.
 #pragma once
 
 #include <array>

@@ -71,7 +71,6 @@ bool IsSameFile(const std::string& one, const std::string& other) {
 
 std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
                                           bool replace) {
-  if (!replace && Exists(name)) return SystemError{EEXIST, std::strerror(EEXIST)};
   std::string temporary = name + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd == -1) return LastError();

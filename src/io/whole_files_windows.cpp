@@ -85,7 +85,6 @@ bool IsSameFile(const std::string& one, const std::string& other) {
 
 std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
                                           bool replace) {
-  if (!replace && Exists(name)) return ErrorOf(ERROR_FILE_EXISTS);
   // A name of its own beside the target, tried afresh when taken.
   std::string temporary;
   HANDLE file = INVALID_HANDLE_VALUE;

@@ -417,15 +417,17 @@ Position EntryField(const Positions& at, int list, std::size_t k) {
          ay::kBlockDataRefAt;
 }
 
-// True when every block of list `l` reaches its bytes from where it stands.
-bool ListReachesItsBytes(const Parts& parts, const Positions& at, std::size_t l) {
+// The entries of list `l` that cannot reach their bytes from where they stand.
+std::vector<std::size_t> UnreachableEntries(const Parts& parts, const Positions& at,
+                                            std::size_t l) {
+  std::vector<std::size_t> entries;
   for (std::size_t k = 0; k < parts.lists[l].size(); ++k) {
     if (!Reaches(EntryField(at, static_cast<int>(l), k),
                  BinAt(parts, at, static_cast<int>(l), parts.lists[l][k].second))) {
-      return false;
+      entries.push_back(k);
     }
   }
-  return true;
+  return entries;
 }
 
 class Layout {
@@ -503,7 +505,7 @@ class Layout {
           const Positions at = Place(parts_, tune_.Songs.size(), arrangement);
           bool moved = false;
           for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
-            if (!arrangement.later[l] && !ListReachesItsBytes(parts_, at, l)) {
+            if (!arrangement.later[l] && !UnreachableEntries(parts_, at, l).empty()) {
               arrangement.later[l] = true;
               moved = true;
             }
@@ -515,13 +517,11 @@ class Layout {
         const Positions at = Place(parts_, tune_.Songs.size(), arrangement);
         bool copied = false;
         for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
-          for (std::size_t k = 0; arrangement.later[l] && k < parts_.lists[l].size(); ++k) {
+          if (!arrangement.later[l]) continue;
+          for (const std::size_t k : UnreachableEntries(parts_, at, l)) {
             const int bin = parts_.lists[l][k].second;
             const int chunk = parts_.bins[static_cast<std::size_t>(bin)].chunk;
-            if (chunk < 0 || Reaches(EntryField(at, static_cast<int>(l), k),
-                                     BinAt(parts_, at, static_cast<int>(l), bin))) {
-              continue;
-            }
+            if (chunk < 0) continue;
             arrangement.copied[static_cast<std::size_t>(chunk)] = true;
             copied = true;
           }
@@ -615,11 +615,9 @@ class Layout {
     // Songs that share a list share its reach: each list is checked once,
     // in the name of the first song that has it.
     for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
-      for (std::size_t k = 0; k < parts_.lists[l].size(); ++k) {
-        if (Reaches(EntryField(at, static_cast<int>(l), k),
-                    BinAt(parts_, at, static_cast<int>(l), parts_.lists[l][k].second))) {
-          continue;
-        }
+      const std::vector<std::size_t> unreachable = UnreachableEntries(parts_, at, l);
+      if (!unreachable.empty()) {
+        const std::size_t k = unreachable.front();
         const std::size_t song = parts_.list_songs[l];
         const TStitchBlock& block = tune_.Songs[song].Blocks[k];
         return FailAt(block.NameLine,

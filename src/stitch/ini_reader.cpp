@@ -66,6 +66,9 @@ constexpr std::array<Key, 6> kRequiredSongKeys = {Key::kSongName, Key::kStack,  
                                                   Key::kLowReg,   Key::kJpAddr, Key::kIntAddr};
 
 constexpr std::size_t kMostSongs = 256;
+// Past this a key is no block key: no list of blocks numbered without gaps
+// gets there in a file that pointers of 32 KB can reach.
+constexpr unsigned long kMostBlockNumber = 1000000;
 // What tunsnip writes for an entry address of 27: no routine there.
 constexpr unsigned kDummyAddress = 27;
 
@@ -209,8 +212,8 @@ class Reader {
       case Key::kCodeName: {
         const std::string_view name = Trimmed(value);
         if (name.empty()) return FailAt(line.number, Spelled(key) + " names no BIN file");
-        BlockAt(block).BinName = name;
-        BlockAt(block).NameLine = line.number;
+        blocks_[block].BinName = name;
+        blocks_[block].NameLine = line.number;
         return std::nullopt;
       }
       default:
@@ -233,7 +236,7 @@ class Reader {
         continue;
       }
       const std::optional<unsigned long> number = ParseNumber(digits);
-      if (!number || *number > 1000000) continue;
+      if (!number || *number > kMostBlockNumber) continue;
       block = static_cast<int>(*number);
       return &rule;
     }
@@ -264,8 +267,6 @@ class Reader {
                             (song_ ? "in this song" : std::string("in the header")) +
                             " (first on line " + std::to_string(where->second) + ")");
   }
-
-  TStitchBlock& BlockAt(int number) { return blocks_[number]; }
 
   // A quoted text is the bytes between the first and the last double quote;
   // a text that holds a line end goes on over the lines that follow, up to
@@ -356,8 +357,8 @@ class Reader {
         song_->FadeLength = word;
         break;
       default:  // Key::kCodeStartAddr
-        BlockAt(block).Address = word;
-        BlockAt(block).AddressLine = line.number;
+        blocks_[block].Address = word;
+        blocks_[block].AddressLine = line.number;
         break;
     }
     return std::nullopt;

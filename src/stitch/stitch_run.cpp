@@ -17,8 +17,8 @@ constexpr std::size_t kLargestBlock = 65535;
 Result<std::map<std::string, std::string>> ReadBins(const TStitchTune& tune,
                                                     const std::string& ini_name) {
   std::map<std::string, std::string> bins;
-  for (std::size_t song = 0; song < tune.Songs.size(); ++song) {
-    for (const TStitchBlock& block : tune.Songs[song].Blocks) {
+  for (const TStitchSong& song : tune.Songs) {
+    for (const TStitchBlock& block : song.Blocks) {
       if (bins.count(block.BinName)) continue;
       std::string bytes;
       if (const auto error = io::ReadWholeFile(block.BinName, bytes)) {
@@ -37,9 +37,10 @@ Result<std::map<std::string, std::string>> ReadBins(const TStitchTune& tune,
   return bins;
 }
 
-// The output must be none of the files it is made from.
+// The output must be none of the files it is made from, which all exist.
 Failed RefuseInputAsOutput(const std::string& output, const std::string& ini_name,
                            const std::map<std::string, std::string>& bins) {
+  if (!io::Exists(output)) return std::nullopt;
   if (io::IsSameFile(output, ini_name)) {
     return StitchFailure{output, "is the INI file itself; it is never replaced"};
   }
@@ -55,7 +56,8 @@ Failed RefuseInputAsOutput(const std::string& output, const std::string& ini_nam
 }  // namespace
 
 std::string DefaultOutputName(const std::string& ini_name) {
-  // The extension is what follows the last "." of the file name itself.
+  // The extension is what follows the last "." of the file name itself; with
+  // no folder part, npos + 1 makes the name start at 0.
   const std::size_t name_start = ini_name.find_last_of("/\\") + 1;
   const std::size_t dot = ini_name.rfind('.');
   const bool has_extension = dot != std::string::npos && dot > name_start;
