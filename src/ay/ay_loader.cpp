@@ -10,20 +10,20 @@
 namespace ay {
 namespace {
 
-// Written by LoadAyFile only.
-io::ByteFile ay_file;
-TAyHeader header;
-std::string author_text;
-std::string misc_text;
-std::vector<TSongName> song_names;
-std::vector<TSong> songs;
+// Written by LoadAyFile only. Each thread has its own, for runs side by side.
+thread_local io::ByteFile ay_file;
+thread_local TAyHeader header;
+thread_local std::string author_text;
+thread_local std::string misc_text;
+thread_local std::vector<TSongName> song_names;
+thread_local std::vector<TSong> songs;
 
 // Every name and block list kept, and which was read at each place, for songs
 // that read the same place again. A deque never moves what it holds.
-std::deque<std::string> names;
-std::deque<TBlockList> block_lists;
-std::map<std::int32_t, const std::string*> names_read_at;
-std::map<std::int32_t, const TBlockList*> lists_read_at;
+thread_local std::deque<std::string> names;
+thread_local std::deque<TBlockList> block_lists;
+thread_local std::map<std::int32_t, const std::string*> names_read_at;
+thread_local std::map<std::int32_t, const TBlockList*> lists_read_at;
 
 constexpr std::uint32_t kAddressSpace = 0x10000;
 
@@ -128,7 +128,7 @@ const std::vector<TSongName>& SongNames() { return song_names; }
 const std::vector<TSong>& Songs() { return songs; }
 io::ByteFile& AyFile() { return ay_file; }
 
-bool LoadAyFile(std::string_view path) {
+LoadResult LoadAyFile(std::string_view path) {
   author_text.clear();
   misc_text.clear();
   song_names.clear();
@@ -142,12 +142,12 @@ bool LoadAyFile(std::string_view path) {
   if (header.Magic != kMagic) {
     io::WriteLine(io::StandardOutput(), "Error: Not .AY file");
     io::CloseFile(ay_file);
-    return false;
+    return LoadResult::kNotAy;
   }
   if (header.FileType != kEmulType) {
     io::WriteLine(io::StandardOutput(), "Error: Not Z80 emulation .AY file");
     io::CloseFile(ay_file);
-    return false;
+    return LoadResult::kNotEmul;
   }
   SeekRelative(kAuthorRefAt, header.AuthorRef);
   ReadText(author_text);
@@ -161,7 +161,7 @@ bool LoadAyFile(std::string_view path) {
     ReadSong(after_entry - static_cast<std::int32_t>(TSongEntry::kSize), entry);
     io::SeekTo(ay_file, after_entry);
   }
-  return true;
+  return LoadResult::kLoaded;
 }
 
 void CloseAyFile() { io::CloseFile(ay_file); }

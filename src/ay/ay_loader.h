@@ -7,11 +7,13 @@
 
 namespace ay {
 
+enum class LoadResult { kLoaded, kNotAy, kNotEmul };
+
 // Opens `path`, checks magic and type, and reads texts, song names and songs;
-// no block data. True: the model is complete and AyFile() stays open. False:
-// the file is not of our kind, one console line says so, and it is closed
-// again. Any failing file or console operation ends the run.
-bool LoadAyFile(std::string_view path);
+// no block data. kLoaded: the model is complete and AyFile() stays open.
+// Otherwise the file is not of our kind, one console line says which way, and
+// it is closed again. Any failing file or console operation ends the run.
+LoadResult LoadAyFile(std::string_view path);
 
 // Closes AyFile(). Ends the run on failure.
 void CloseAyFile();

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   io::StartRun();
   const std::vector<std::string> words = driver::ProgramArguments(argc, argv);
   const std::vector<std::string_view> arguments(words.begin(), words.end());
-  driver::RunTunsnip(arguments);
+  driver::LoadedTune loaded;
+  driver::RunTunsnip(arguments, loaded);
   return io::FinishRun();
 }

@@ -6,8 +6,8 @@ namespace driver {
 namespace {
 
 // Set once by SetOutputNames.
-std::string base_name;
-std::string prefix;
+thread_local std::string base_name;
+thread_local std::string prefix;
 
 constexpr std::size_t kPrefixLength = 3;
 

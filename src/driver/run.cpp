@@ -28,22 +28,30 @@ void PrintUsage() {
 
 }  // namespace
 
-void RunTunsnip(std::span<const std::string_view> arguments) {
+RunOutcome RunTunsnip(std::span<const std::string_view> arguments, LoadedTune& loaded) {
   if (arguments.size() != 1 || !HasUsableDot(arguments[0])) {
     PrintUsage();
-    return;
+    return RunOutcome::kUsage;
   }
   const std::string argument(arguments[0]);
   SetOutputNames(argument);
-  if (!ay::LoadAyFile(argument)) return;
+  switch (ay::LoadAyFile(argument)) {
+    case ay::LoadResult::kNotAy:
+      return RunOutcome::kNotAy;
+    case ay::LoadResult::kNotEmul:
+      return RunOutcome::kNotEmul;
+    case ay::LoadResult::kLoaded:
+      break;
+  }
+  loaded.songs = ay::AyHeader().LastSongIndex + 1;
+  for (const ay::TSong& song : ay::Songs()) loaded.blocks += song.BlockCount;
 
   exporter::CreateIniFile(BaseName());
   Print("Author: " + Shown(ay::AuthorText()));
   Print("Misc: " + Shown(ay::MiscText()));
   exporter::WriteIniHeader(argument);
   exporter::ResetWrittenBlocks(Prefix());
-  const int songs = ay::AyHeader().LastSongIndex + 1;
-  for (int song = 0; song < songs; ++song) {
+  for (int song = 0; song < loaded.songs; ++song) {
     Print("Song #" + std::to_string(song) +
           " Title: " + Shown(*ay::SongNames()[static_cast<std::size_t>(song)]));
     exporter::WriteSongHeader(song);
@@ -51,6 +59,7 @@ void RunTunsnip(std::span<const std::string_view> arguments) {
   }
   exporter::CloseIniFile();
   ay::CloseAyFile();
+  return RunOutcome::kDone;
 }
 
 }  // namespace driver

@@ -22,16 +22,16 @@ struct TBlock {
 
 // Every block passes through here on its way to its BIN file; each overwrites
 // only its own range.
-std::array<std::uint8_t, 0x10000> Memory{};
+thread_local std::array<std::uint8_t, 0x10000> Memory{};
 
 // Entered by ResolveBlockFile, in the order the blocks were first met; emptied
 // by ResetWrittenBlocks.
-std::vector<TBlock> WrittenBlocks;
+thread_local std::vector<TBlock> WrittenBlocks;
 // Beside the registry, so that a lookup costs the same with 100,000 entries as
 // with 10: each offset and length leads to its entry's index.
-std::map<std::pair<std::int32_t, std::uint16_t>, std::size_t> WrittenIndex;
+thread_local std::map<std::pair<std::int32_t, std::uint16_t>, std::size_t> WrittenIndex;
 // Set by ResetWrittenBlocks: every BIN name of the run begins with it.
-std::string BinPrefix;
+thread_local std::string BinPrefix;
 
 }  // namespace
 

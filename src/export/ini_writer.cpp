@@ -12,7 +12,7 @@ namespace exporter {
 namespace {
 
 // Open from CreateIniFile to CloseIniFile.
-io::TextFile IniFile;
+thread_local io::TextFile IniFile;
 
 // The builder reads 27 in an entry address as "no routine here".
 constexpr std::uint16_t kDummyAddress = 27;

@@ -18,13 +18,23 @@ namespace {
 
 constexpr std::size_t kNameLimit = 259;
 
+// Every run keeps to its own thread, so that a process may hold several at once.
+
 // Written by every failing request; examined after each operation.
-FailureCode recorded = kNoFailure;
+thread_local FailureCode recorded = kNoFailure;
 
 // Filled by StartRun; standard output itself opens on its first statement.
-platform::ConsoleState console_state;
-TextFile console;
-bool console_tried = false;
+thread_local platform::ConsoleState console_state;
+thread_local TextFile console;
+thread_local bool console_tried = false;
+
+// Set by StartRunAt: the console lines go here, and a failure throws.
+thread_local std::string* console_capture = nullptr;
+
+thread_local RunTally tally;
+
+// A handle no opened file can have, for a console that is only memory.
+constexpr Handle kCapturedConsole = -1;
 
 std::string UsableName(std::string_view name) { return std::string(name.substr(0, kNameLimit)); }
 
@@ -39,10 +49,20 @@ void Examine(const void* place) {
 }
 
 FailureCode WriteAll(Handle handle, std::span<const char> bytes) {
+  if (console_capture != nullptr && handle == kCapturedConsole) {
+    console_capture->append(bytes.data(), bytes.size());
+    return kNoFailure;
+  }
   std::size_t stored = 0;
   const FailureCode code = platform::Write(handle, bytes.data(), bytes.size(), stored);
+  if (handle != console_state.handle) tally.bytes_written += stored;
   if (code != kNoFailure) return code;
   return stored == bytes.size() ? kNoFailure : kShortWrite;
+}
+
+FailureCode ReleaseConsole() {
+  if (console_capture != nullptr) return kNoFailure;
+  return platform::Close(console.handle);
 }
 
 FailureCode AppendToBuffer(TextFile& file, std::string_view text) {
@@ -92,8 +112,9 @@ void FailAt(FailureCode code, const void* place) {
     const std::string line = FormatFailureLine(code, platform::PlaceOf(place)) + "\r\n";
     AppendToBuffer(console, line);
     FlushBuffer(console);
-    platform::Close(console.handle);
+    ReleaseConsole();
   }
+  if (console_capture != nullptr) throw RunEnded{code};
   platform::EndProcess(code);
 }
 
@@ -109,20 +130,38 @@ bool RequireOpen(const ByteFile& file) {
   return false;
 }
 
-}  // namespace
-
-void StartRun() {
+void ResetRun() {
   recorded = kNoFailure;
   console = TextFile{};
   console_tried = false;
+  console_capture = nullptr;
+  tally = RunTally{};
+}
+
+}  // namespace
+
+void StartRun() {
+  ResetRun();
   console_state = platform::StartProcess();
 }
+
+void StartRunsInProcess() { platform::StartSharedProcess(); }
+
+void StartRunAt(const RunPlace& place, std::string& captured) {
+  ResetRun();
+  platform::StartPlacedRun(place);
+  // A redirected standard output: a file, neither terminal nor device.
+  console_state = platform::ConsoleState{kCapturedConsole, kNoFailure, false, false};
+  console_capture = &captured;
+}
+
+const RunTally& Tally() { return tally; }
 
 int FinishRun() {
   if (!console.open) return 0;
   console.open = false;
   FailureCode code = FlushBuffer(console);
-  const FailureCode released = platform::Close(console.handle);
+  const FailureCode released = ReleaseConsole();
   if (released != kNoFailure) code = released;
   return static_cast<int>(code);
 }
@@ -148,7 +187,10 @@ TUNSNIP_OPERATION void CreateOutput(ByteFile& file, std::string_view name) {
   Handle handle = 0;
   const FailureCode code = platform::CreateForReadWrite(UsableName(name), handle);
   Record(code);
-  if (code == kNoFailure) file = ByteFile{handle, true, true};
+  if (code == kNoFailure) {
+    file = ByteFile{handle, true, true};
+    ++tally.byte_files_created;
+  }
   Examine(TUNSNIP_CALLER);
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "io/failure_codes.h"
@@ -36,6 +37,39 @@ struct TextFile {
 // Prepares a run: standard output is checked and kept occupied, and a closed
 // pipe becomes a write failure instead of a signal. Call first.
 void StartRun();
+
+// Where one run of many in a process works, as though it had been started in
+// `folder` with a file `input_name` there: that name opens `input_path`
+// instead, and every create refuses it as the held input it stands for.
+struct RunPlace {
+  std::string folder;
+  std::string input_name;
+  std::string input_path;
+};
+
+// What the failure rule throws, in place of ending the process, in a run
+// started by StartRunAt. `status` is the exit status the run would have had.
+struct RunEnded {
+  FailureCode status;
+};
+
+// The process-wide part of StartRun, once, for a process that starts its
+// runs with StartRunAt (from any number of threads, one run per thread at a
+// time).
+void StartRunsInProcess();
+
+// Starts a run of this thread at `place`. Its console lines, as they would
+// reach a redirected standard output, are gathered into `console`, which
+// must outlive the run. A failure throws RunEnded; whatever that run left
+// open is released here by the next start on this thread.
+void StartRunAt(const RunPlace& place, std::string& console);
+
+// What the run has stored in files so far (the console aside).
+struct RunTally {
+  int byte_files_created = 0;
+  std::uint64_t bytes_written = 0;
+};
+const RunTally& Tally();
 
 // Flushes and releases standard output after a complete run. Returns the exit
 // status: 0, or the error number when the console text could not be delivered.

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "io/platform.h"
@@ -25,11 +26,16 @@ struct HeldFile {
 };
 
 // Entered by the opens that keep a file open across other creates; left by Close.
-std::vector<HeldFile> held_files;
+thread_local std::vector<HeldFile> held_files;
 // The regular file standard output writes to, if it is one.
-std::optional<HeldFile> console_file;
+thread_local std::optional<HeldFile> console_file;
 // Every descriptor this run opened and has not closed.
-std::vector<int> open_descriptors;
+thread_local std::vector<int> open_descriptors;
+
+// Where names resolve, and the one name that stands for the input elsewhere.
+thread_local int folder = AT_FDCWD;
+thread_local std::string input_name;
+thread_local std::string input_path;
 
 FailureCode LastError() { return static_cast<FailureCode>(errno); }
 
@@ -42,8 +48,11 @@ void Hold(Handle handle, const struct stat& status) {
 // Asked before a create, so that a name that leads to the input, to the INI
 // file or to redirected standard output is refused before it is truncated.
 FailureCode RefuseHeldFile(const std::string& name) {
+  if (!input_name.empty() && name == input_name) return EBUSY;
   struct stat status {};
-  if (stat(name.c_str(), &status) != 0) return errno == ENOENT ? kNoFailure : LastError();
+  if (fstatat(folder, name.c_str(), &status, 0) != 0) {
+    return errno == ENOENT ? kNoFailure : LastError();
+  }
   for (const HeldFile& held : held_files) {
     if (held.device == status.st_dev && held.inode == status.st_ino) return EBUSY;
   }
@@ -63,7 +72,9 @@ bool OccupyIfClosed(int fd) {
 }
 
 FailureCode Open(const std::string& name, int flags, Handle& handle) {
-  const int fd = open(name.c_str(), flags, 0666);
+  const bool input = !input_name.empty() && name == input_name;
+  const int fd = openat(input ? AT_FDCWD : folder, input ? input_path.c_str() : name.c_str(),
+                        flags, 0666);
   if (fd == -1) return LastError();
   open_descriptors.push_back(fd);
   handle = fd;
@@ -82,16 +93,37 @@ void ReleaseEarlierRun() {
   open_descriptors.clear();
   held_files.clear();
   console_file.reset();
+  if (folder != AT_FDCWD) close(folder);
+  folder = AT_FDCWD;
+  input_name.clear();
+  input_path.clear();
 }
 
-}  // namespace
-
-ConsoleState StartProcess() {
-  ReleaseEarlierRun();
+void IgnoreFailureSignals() {
   // A reader that went away, or a file that reached the size limit, must end
   // the run by the failure rule, not by a signal.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace
+
+void StartSharedProcess() {
+  IgnoreFailureSignals();
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) OccupyIfClosed(fd);
+}
+
+void StartPlacedRun(const RunPlace& place) {
+  ReleaseEarlierRun();
+  // A folder that cannot be opened leaves -1: every name then fails with EBADF.
+  folder = open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  input_name = place.input_name;
+  input_path = place.input_path;
+}
+
+ConsoleState StartProcess() {
+  ReleaseEarlierRun();
+  IgnoreFailureSignals();
   OccupyIfClosed(STDIN_FILENO);
   ConsoleState console;
   console.handle = STDOUT_FILENO;

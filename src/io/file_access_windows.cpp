@@ -21,15 +21,32 @@ struct HeldFile {
 };
 
 // Entered by the opens that keep a file open across other creates; left by Close.
-std::vector<HeldFile> held_files;
+thread_local std::vector<HeldFile> held_files;
 // Every handle this run opened and has not closed.
-std::vector<Handle> open_handles;
+thread_local std::vector<Handle> open_handles;
 // The disk file standard output writes to, if it is one.
-std::optional<FileIdentity> console_file;
+thread_local std::optional<FileIdentity> console_file;
+
+// Where names resolve ("" for the current folder), and the one name that
+// stands for the input elsewhere.
+thread_local std::string folder;
+thread_local std::string input_name;
+thread_local std::string input_path;
 
 FailureCode LastError() { return static_cast<FailureCode>(GetLastError()); }
 
 HANDLE Native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// File names compare without regard to letter case, as the file system does.
+bool IsInputName(const std::string& name) {
+  return !input_name.empty() && lstrcmpiA(name.c_str(), input_name.c_str()) == 0;
+}
+
+// The system resolves a relative name against the current folder the same way.
+std::string Resolved(const std::string& name) {
+  if (IsInputName(name)) return input_path;
+  return folder.empty() ? name : folder + "\\" + name;
+}
 
 void Hold(Handle handle) {
   FileIdentity identity;
@@ -40,8 +57,9 @@ void Hold(Handle handle) {
 // file or to redirected standard output is refused before it is truncated.
 // The query opens nothing for reading or writing and lets everyone share.
 FailureCode RefuseHeldFile(const std::string& name) {
+  if (IsInputName(name)) return ERROR_SHARING_VIOLATION;
   const HANDLE query =
-      CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      CreateFileA(Resolved(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (query == INVALID_HANDLE_VALUE) {
     const FailureCode code = LastError();
@@ -59,7 +77,7 @@ FailureCode RefuseHeldFile(const std::string& name) {
 
 FailureCode Open(const std::string& name, DWORD access, DWORD sharing, DWORD disposition,
                  Handle& handle) {
-  const HANDLE opened = CreateFileA(name.c_str(), access, sharing, nullptr, disposition,
+  const HANDLE opened = CreateFileA(Resolved(name).c_str(), access, sharing, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return LastError();
   handle = reinterpret_cast<Handle>(opened);
@@ -79,6 +97,14 @@ void ReleaseEarlierRun() {
   open_handles.clear();
   held_files.clear();
   console_file.reset();
+  folder.clear();
+  input_name.clear();
+  input_path.clear();
+}
+
+void KeepBoxesAway() {
+  // A batch run must not stop at a "no disk in the drive" box; the open fails instead.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
 // A standard handle that cannot take output. A disk file is tried with an
@@ -92,10 +118,18 @@ bool Unusable(HANDLE handle, DWORD type) {
 
 }  // namespace
 
+void StartSharedProcess() { KeepBoxesAway(); }
+
+void StartPlacedRun(const RunPlace& place) {
+  ReleaseEarlierRun();
+  folder = place.folder;
+  input_name = place.input_name;
+  input_path = place.input_path;
+}
+
 ConsoleState StartProcess() {
   ReleaseEarlierRun();
-  // A batch run must not stop at a "no disk in the drive" box; the open fails instead.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  KeepBoxesAway();
   ConsoleState console;
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   if (output == nullptr || output == INVALID_HANDLE_VALUE) return console;

@@ -1,5 +1,6 @@
 // What the file access needs from the operating system. One implementation
-// per platform is compiled in; nothing outside src/io calls these.
+// per platform is compiled in; nothing outside src/io calls these. All state
+// is the calling thread's own, so that runs in different threads keep apart.
 // Every function that returns a FailureCode returns 0 or the system's error number.
 #pragma once
 
@@ -26,6 +27,14 @@ struct ConsoleState {
 // slot is filled so that no file opened later can take it. Files an earlier
 // run in this process left open are released.
 ConsoleState StartProcess();
+
+// For a process whose runs each start with StartPlacedRun: the standard slots
+// and signals as StartProcess sets them, once.
+void StartSharedProcess();
+
+// Starts this thread's run at `place` (see io::RunPlace), releasing what this
+// thread's earlier run left open. Its console is not standard output.
+void StartPlacedRun(const RunPlace& place);
 
 // Refuses, with the error of a held file, the file that standard output
 // writes to: the run would write its console lines into its own input.

@@ -3,19 +3,13 @@
 // returns what the system said when it refused, with its own words.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace io {
+#include "io/system_error.h"
 
-struct SystemError {
-  // The system's error number (errno, or GetLastError on Windows).
-  std::uint32_t code = 0;
-  // The system's own description of it.
-  std::string text;
-};
+namespace io {
 
 // Call first: a write that reaches the file size limit then fails with an
 // error, instead of the signal ending the process before it can clean up.

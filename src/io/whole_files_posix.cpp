@@ -14,10 +14,7 @@
 namespace io {
 namespace {
 
-SystemError LastError() {
-  const int code = errno;
-  return SystemError{static_cast<std::uint32_t>(code), std::strerror(code)};
-}
+SystemError LastError() { return LastSystemError(); }
 
 std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -27,7 +24,7 @@ std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
       return LastError();
     }
     // A write that stores nothing without an error would loop for ever.
-    if (written == 0) return SystemError{ENOSPC, std::strerror(ENOSPC)};
+    if (written == 0) return SystemErrorOf(ENOSPC);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return std::nullopt;
@@ -82,7 +79,7 @@ std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_v
   if (!failed) failed = WriteAll(fd, bytes);
   if (!failed && fsync(fd) != 0) failed = LastError();
   if (close(fd) != 0 && !failed) failed = LastError();
-  if (!failed && !replace && Exists(name)) failed = SystemError{EEXIST, std::strerror(EEXIST)};
+  if (!failed && !replace && Exists(name)) failed = SystemErrorOf(EEXIST);
   if (!failed && rename(temporary.c_str(), name.c_str()) != 0) failed = LastError();
   if (failed) unlink(temporary.c_str());
   return failed;

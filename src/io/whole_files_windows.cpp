@@ -8,21 +8,7 @@
 namespace io {
 namespace {
 
-SystemError ErrorOf(DWORD code) {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string words = length > 0 ? std::string(text, length) : "error " + std::to_string(code);
-  if (text != nullptr) LocalFree(text);
-  // The system's text ends with a full stop and a line end; the message goes on.
-  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) {
-    words.pop_back();
-  }
-  return SystemError{code, words};
-}
-
-SystemError LastError() { return ErrorOf(GetLastError()); }
+SystemError LastError() { return LastSystemError(); }
 
 HANDLE OpenToQuery(const std::string& name) {
   return CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -34,7 +20,7 @@ std::optional<SystemError> WriteAll(HANDLE file, std::string_view bytes) {
     const DWORD piece = bytes.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
     if (WriteFile(file, bytes.data(), piece, &written, nullptr) == 0) return LastError();
-    if (written == 0) return ErrorOf(ERROR_DISK_FULL);
+    if (written == 0) return SystemErrorOf(ERROR_DISK_FULL);
     bytes.remove_prefix(written);
   }
   return std::nullopt;

@@ -57,10 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::string_view> arguments = {kInput};
   io::StartRun();
   try {
-    driver::RunTunsnip(arguments);
+    driver::LoadedTune loaded;
+    driver::RunTunsnip(arguments, loaded);
     Require(io::FinishRun() == 0);
     RequireEveryBlockInItsFile(input);
-  } catch (const fuzz::RunEnded& ended) {
+  } catch (const io::RunEnded& ended) {
     Require(ended.status != 0);
   }
   Require(fuzz::CurrentFolder().at(kInput) == input);

@@ -50,8 +50,8 @@ void RequireLoadedAsDescribed(const stitch::TStitchTune& tune,
   fuzz::UseFolder({{"t.ay", std::vector<std::uint8_t>(file.begin(), file.end())}});
   io::StartRun();
   try {
-    Require(ay::LoadAyFile("t.ay"));
-  } catch (const fuzz::RunEnded&) {
+    Require(ay::LoadAyFile("t.ay") == ay::LoadResult::kLoaded);
+  } catch (const io::RunEnded&) {
     Require(false);
   }
   Require(ay::AuthorText() == tune.Creator && ay::MiscText() == tune.Misc);

@@ -63,6 +63,12 @@ ConsoleState StartProcess() {
   return ConsoleState{fuzz::kConsole, kNoFailure, true, false};
 }
 
+// The harness has one folder and runs through StartRun only; these two let
+// the file access link.
+void StartSharedProcess() {}
+
+void StartPlacedRun(const RunPlace& /*place*/) { open_files.clear(); }
+
 FailureCode OpenForReading(const std::string& name, Handle& handle, bool& /*console_is_input*/) {
   return fuzz::Open(name, false, true, handle);
 }
@@ -131,6 +137,6 @@ FailureCode Close(Handle handle) {
 
 std::uint32_t PlaceOf(const void*) { return 0; }
 
-void EndProcess(FailureCode status) { throw fuzz::RunEnded{status}; }
+void EndProcess(FailureCode status) { throw RunEnded{status}; }
 
 }  // namespace io::platform

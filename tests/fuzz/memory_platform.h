@@ -1,5 +1,5 @@
 // A platform for the fuzz harness: files live in memory, the console takes
-// everything and keeps nothing, and the end of a run comes back as RunEnded.
+// everything and keeps nothing, and the end of a run comes back as io::RunEnded.
 // System calls would cost far more than the code under test.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/run_ended.h"
+#include "io/file_access.h"
 
 namespace fuzz {
 

@@ -1,0 +1,202 @@
+// The search runs on the calling thread and hands inputs to the workers; each
+// finished input is reported in the order the search found it. Neither the
+// inputs waiting nor the records waiting for an earlier one grow with the
+// size of the archive: the search waits while too many are under way.
+#include "batch/batch_run.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "batch/batch_report.h"
+#include "batch/file_run.h"
+#include "batch/input_search.h"
+#include "batch/status_stream.h"
+#include "io/file_access.h"
+#include "io/folders.h"
+#include "io/terminal.h"
+
+namespace batch {
+namespace {
+
+// Inputs under way per worker: enough that none waits for the search.
+constexpr std::size_t kUnderWayPerJob = 64;
+
+// Where each finished record goes, in input order.
+class Reporter {
+ public:
+  Reporter(std::FILE* report, const std::string& report_path, const std::string& out_folder,
+           StatusStream& status, std::size_t total)
+      : report_(report),
+        report_path_(report_path),
+        out_folder_(out_folder),
+        status_(status),
+        total_(total) {}
+
+  void Take(const InputRecord& record) {
+    counts_.Add(record);
+    if (record.failure) status_.Complain(*record.failure);
+    if (report_ != nullptr) {
+      const std::string line = ReportLine(record, out_folder_) + "\n";
+      if (std::fwrite(line.data(), 1, line.size(), report_) != line.size()) ReportFailed();
+    }
+    status_.Progress(++reported_, total_);
+  }
+
+  // Closes the report and returns the counts.
+  const OutcomeCounts& Close() {
+    if (report_ != nullptr) {
+      const bool flushed = std::fflush(report_) == 0 && std::ferror(report_) == 0;
+      const bool closed = report_ == stdout ? true : std::fclose(report_) == 0;
+      if (!flushed || !closed) ReportFailed();
+      report_ = nullptr;
+    }
+    return counts_;
+  }
+
+ private:
+  void ReportFailed() {
+    if (report_failed_) return;
+    report_failed_ = true;
+    status_.Complain(BatchFailure{report_path_, std::string("cannot write the report: ") +
+                                                    std::strerror(errno)});
+  }
+
+  std::FILE* report_;
+  const std::string& report_path_;
+  const std::string& out_folder_;
+  StatusStream& status_;
+  const std::size_t total_;
+  std::size_t reported_ = 0;
+  bool report_failed_ = false;
+  OutcomeCounts counts_;
+};
+
+class Pipeline {
+ public:
+  Pipeline(int jobs, const std::string& out_folder, Reporter& reporter)
+      : out_folder_(out_folder), reporter_(reporter), most_under_way_(kUnderWayPerJob * static_cast<std::size_t>(jobs)) {
+    for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+  }
+
+  // Waits while too many inputs are under way.
+  void Add(BatchInput input) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [this] { return added_ - reported_ < most_under_way_; });
+    waiting_.push_back(Job{added_++, std::move(input)});
+    work_.notify_one();
+  }
+
+  // Lets the workers finish what is under way, and ends them.
+  void Finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      search_done_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+ private:
+  struct Job {
+    std::size_t number;
+    BatchInput input;
+  };
+
+  void Work() {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      work_.wait(lock, [this] { return !waiting_.empty() || search_done_; });
+      if (waiting_.empty()) return;
+      Job job = std::move(waiting_.front());
+      waiting_.pop_front();
+      lock.unlock();
+      InputRecord record = TakeApart(std::move(job.input), out_folder_);
+      lock.lock();
+      finished_.emplace(job.number, std::move(record));
+      for (auto next = finished_.find(reported_); next != finished_.end();
+           next = finished_.find(reported_)) {
+        reporter_.Take(next->second);
+        finished_.erase(next);
+        ++reported_;
+      }
+      room_.notify_one();
+    }
+  }
+
+  const std::string& out_folder_;
+  Reporter& reporter_;
+  const std::size_t most_under_way_;
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable room_;
+  std::deque<Job> waiting_;
+  std::map<std::size_t, InputRecord> finished_;
+  std::size_t added_ = 0;
+  std::size_t reported_ = 0;
+  bool search_done_ = false;
+  std::vector<std::thread> workers_;
+};
+
+// The output folder and the folders it lies in, made where missing. Links on
+// the way are the user's own and are followed.
+std::optional<BatchFailure> MakeOutFolder(const std::string& out_folder) {
+  for (std::size_t end = 0; end != std::string::npos;) {
+    end = out_folder.find_first_of(std::string("/") + io::kFolderSeparator, end + 1);
+    const std::string path = out_folder.substr(0, end);
+    if (io::KindOf(path) == io::EntryKind::kFolder) continue;
+    if (const auto failed = io::MakeFolder(path)) {
+      return BatchFailure{path, "cannot make the output folder: " + failed->text};
+    }
+  }
+  return std::nullopt;
+}
+
+std::size_t CountInputs(const BatchOptions& options) {
+  std::size_t total = 0;
+  SearchInputs(options.paths, options.out_folder,
+               SearchEvents{[&total](BatchInput) { ++total; }, [](const BatchFailure&) {}});
+  return total;
+}
+
+}  // namespace
+
+int RunBatch(const BatchOptions& options) {
+  constexpr int kDone = 0;
+  constexpr int kIncomplete = 1;
+  StatusStream status(io::StandardErrorIsTerminal());
+  if (const auto failed = MakeOutFolder(options.out_folder)) {
+    status.Complain(*failed);
+    return kIncomplete;
+  }
+  std::FILE* report = nullptr;
+  if (options.report_path == "-") {
+    report = stdout;
+  } else if (!options.report_path.empty()) {
+    report = std::fopen(options.report_path.c_str(), "wb");
+    if (report == nullptr) {
+      status.Complain(BatchFailure{options.report_path, std::string("cannot write the report: ") +
+                                                            std::strerror(errno)});
+      return kIncomplete;
+    }
+  }
+  io::StartRunsInProcess();
+  // Only a person needs the total; a log does without the second search.
+  const std::size_t total = io::StandardErrorIsTerminal() ? CountInputs(options) : 0;
+  Reporter reporter(report, options.report_path, options.out_folder, status, total);
+  Pipeline pipeline(options.jobs, options.out_folder, reporter);
+  SearchInputs(options.paths, options.out_folder,
+               SearchEvents{[&pipeline](BatchInput input) { pipeline.Add(std::move(input)); },
+                            [&status](const BatchFailure& failure) { status.Complain(failure); }});
+  pipeline.Finish();
+  const OutcomeCounts& counts = reporter.Close();
+  status.Finish("tunsnip-batch: " + counts.Summary());
+  return counts.AllDone() && !status.Complained() ? kDone : kIncomplete;
+}
+
+}  // namespace batch

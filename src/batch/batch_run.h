@@ -1,0 +1,12 @@
+// A whole batch: the search, the runs side by side, the report in input order.
+#pragma once
+
+#include "batch/batch_options.h"
+
+namespace batch {
+
+// Returns the exit status: 0 when every input was taken apart completely and
+// nothing of the batch's own failed, else 1.
+int RunBatch(const BatchOptions& options);
+
+}  // namespace batch

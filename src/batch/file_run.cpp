@@ -1,0 +1,69 @@
+#include "batch/file_run.h"
+
+#include <string_view>
+#include <utility>
+
+#include "driver/run.h"
+#include "io/file_access.h"
+#include "io/folders.h"
+
+namespace batch {
+namespace {
+
+// Makes every folder from below `out_folder` down to the input's own. The batch
+// made `out_folder` itself; nothing below it may lead elsewhere through a link.
+bool MakeFolders(const std::string& out_folder, InputRecord& record) {
+  const std::string& folder = record.input.folder;
+  for (std::size_t end = 0; end != std::string::npos;) {
+    end = folder.find(io::kFolderSeparator, end + 1);
+    const std::string path = io::JoinPath(out_folder, folder.substr(0, end));
+    if (const auto failed = io::MakeFolder(path)) {
+      record.status = failed->code;
+      record.failure = BatchFailure{path, "cannot make the folder: " + failed->text};
+      return false;
+    }
+  }
+  return true;
+}
+
+Outcome OutcomeOf(driver::RunOutcome outcome) {
+  switch (outcome) {
+    case driver::RunOutcome::kDone:
+      return Outcome::kDone;
+    case driver::RunOutcome::kNotAy:
+      return Outcome::kNotAy;
+    case driver::RunOutcome::kNotEmul:
+      return Outcome::kNotEmul;
+    case driver::RunOutcome::kUsage:
+      break;
+  }
+  return Outcome::kBadName;
+}
+
+}  // namespace
+
+InputRecord TakeApart(BatchInput input, const std::string& out_folder) {
+  InputRecord record;
+  record.input = std::move(input);
+  const BatchInput& in = record.input;
+  if (!MakeFolders(out_folder, record)) return record;
+  io::StartRunAt(io::RunPlace{io::JoinPath(out_folder, in.folder), in.name, in.path},
+                 record.console);
+  driver::LoadedTune loaded;
+  try {
+    const std::string_view argument = in.name;
+    const driver::RunOutcome outcome = driver::RunTunsnip({&argument, 1}, loaded);
+    record.status = static_cast<std::uint32_t>(io::FinishRun());
+    record.outcome = OutcomeOf(outcome);
+  } catch (const io::RunEnded& ended) {
+    record.status = ended.status;
+    record.outcome = Outcome::kFailed;
+  }
+  record.songs = loaded.songs;
+  record.blocks = loaded.blocks;
+  record.bin_files = io::Tally().byte_files_created;
+  record.bytes_written = io::Tally().bytes_written;
+  return record;
+}
+
+}  // namespace batch

@@ -1,0 +1,36 @@
+// One input of a batch, taken apart exactly as tunsnip would take apart a copy
+// of it, run in its output folder under its own name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "batch/batch_failure.h"
+#include "batch/input_search.h"
+
+namespace batch {
+
+enum class Outcome { kDone, kNotAy, kNotEmul, kFailed, kBadName };
+
+struct InputRecord {
+  BatchInput input;
+  Outcome outcome = Outcome::kFailed;
+  // What tunsnip would exit with, or the error number of the output folder
+  // that could not be made.
+  std::uint32_t status = 0;
+  // Every byte tunsnip would print into a redirected standard output.
+  std::string console;
+  int songs = 0;
+  int blocks = 0;
+  int bin_files = 0;
+  std::uint64_t bytes_written = 0;
+  // Set when the output folder could not be made and tunsnip never ran.
+  std::optional<BatchFailure> failure;
+};
+
+// Makes the input's folder below `out_folder` and runs tunsnip's core there.
+// Any number of threads may call it at once, each with its own input.
+InputRecord TakeApart(BatchInput input, const std::string& out_folder);
+
+}  // namespace batch

@@ -1,0 +1,44 @@
+// Finds the AY files of a batch and gives each an output folder of its own.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/batch_failure.h"
+
+namespace batch {
+
+struct BatchInput {
+  // Where the file is read: the PATH it was found under, then its path below it.
+  std::string path;
+  // Its own name, tunsnip's argument for it.
+  std::string name;
+  // Its output folder, relative to the batch's output folder.
+  std::string folder;
+  // The folder it would have had when another input took that one; else empty.
+  std::string wanted_folder;
+};
+
+struct SearchEvents {
+  std::function<void(BatchInput)> found;
+  std::function<void(const BatchFailure&)> unreadable;
+};
+
+// Reports the inputs of `paths` in order: the PATHs as given; in a folder, its
+// AY files by name, then its subfolders by name. A PATH that is not a folder
+// is an input whatever its name (a missing one too: its run says so). The
+// output folder itself is not searched.
+void SearchInputs(const std::vector<std::string>& paths, const std::string& out_folder,
+                  const SearchEvents& events);
+
+// The file's name without its extension, as tunsnip cuts it; the whole name
+// when that is no plain folder name ("..ay" would give "."), and a "_" after it
+// when not even that is.
+std::string FolderNameFor(std::string_view file_name);
+
+// True for a name that ends in ".ay", in any letter case.
+bool IsAyName(std::string_view name);
+
+}  // namespace batch

@@ -1,0 +1,22 @@
+// A refused system request as the programs that report failures themselves
+// show it: the system's number and its own words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace io {
+
+struct SystemError {
+  // The system's error number (errno, or GetLastError on Windows).
+  std::uint32_t code = 0;
+  // The system's own description of it.
+  std::string text;
+};
+
+SystemError SystemErrorOf(std::uint32_t code);
+
+// The error of the calling thread's last refused request.
+SystemError LastSystemError();
+
+}  // namespace io

@@ -1,0 +1,14 @@
+#include <cerrno>
+#include <cstring>
+
+#include "io/system_error.h"
+
+namespace io {
+
+SystemError SystemErrorOf(std::uint32_t code) {
+  return SystemError{code, std::strerror(static_cast<int>(code))};
+}
+
+SystemError LastSystemError() { return SystemErrorOf(static_cast<std::uint32_t>(errno)); }
+
+}  // namespace io

@@ -1,0 +1,9 @@
+#include <unistd.h>
+
+#include "io/terminal.h"
+
+namespace io {
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+}  // namespace io

@@ -1,0 +1,12 @@
+#include <windows.h>
+
+#include "io/terminal.h"
+
+namespace io {
+
+bool StandardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+}  // namespace io
