@@ -4,6 +4,7 @@
 // size of the archive: the search waits while too many are under way.
 #include "batch/batch_run.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include <map>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "batch/batch_report.h"
 #include "batch/file_run.h"
@@ -80,8 +80,11 @@ class Reporter {
 class Pipeline {
  public:
   Pipeline(int jobs, const std::string& out_folder, Reporter& reporter)
-      : out_folder_(out_folder), reporter_(reporter), most_under_way_(kUnderWayPerJob * static_cast<std::size_t>(jobs)) {
-    for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
+      : out_folder_(out_folder),
+        reporter_(reporter),
+        most_under_way_(kUnderWayPerJob * static_cast<std::size_t>(jobs)),
+        jobs_(jobs) {
+    for (int i = 0; i < jobs; ++i) std::thread([this] { Work(); }).detach();
   }
 
   // Waits while too many inputs are under way.
@@ -92,14 +95,12 @@ class Pipeline {
     work_.notify_one();
   }
 
-  // Lets the workers finish what is under way, and ends them.
+  // Waits until the workers have finished what is under way.
   void Finish() {
-    {
-      const std::lock_guard lock(mutex_);
-      search_done_ = true;
-    }
+    std::unique_lock lock(mutex_);
+    search_done_ = true;
     work_.notify_all();
-    for (std::thread& worker : workers_) worker.join();
+    all_idle_.wait(lock, [this] { return idle_ == jobs_; });
   }
 
  private:
@@ -112,7 +113,7 @@ class Pipeline {
     for (;;) {
       std::unique_lock lock(mutex_);
       work_.wait(lock, [this] { return !waiting_.empty() || search_done_; });
-      if (waiting_.empty()) return;
+      if (waiting_.empty()) break;
       Job job = std::move(waiting_.front());
       waiting_.pop_front();
       lock.unlock();
@@ -127,6 +128,20 @@ class Pipeline {
       }
       room_.notify_one();
     }
+    {
+      const std::lock_guard lock(mutex_);
+      ++idle_;
+    }
+    all_idle_.notify_one();
+    SleepUntilTheProcessEnds();
+  }
+
+  // The Windows runtime frees a thread's thread_local block before it runs the
+  // destructors of the objects in it, and the core's state is thread_local: a
+  // worker that ended would corrupt the heap. So no worker ends; the process
+  // ends around them, and with it their state.
+  [[noreturn]] static void SleepUntilTheProcessEnds() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
   }
 
   const std::string& out_folder_;
@@ -135,12 +150,14 @@ class Pipeline {
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable room_;
+  std::condition_variable all_idle_;
   std::deque<Job> waiting_;
   std::map<std::size_t, InputRecord> finished_;
   std::size_t added_ = 0;
   std::size_t reported_ = 0;
   bool search_done_ = false;
-  std::vector<std::thread> workers_;
+  const int jobs_;
+  int idle_ = 0;
 };
 
 // The output folder and the folders it lies in, made where missing. Links on
