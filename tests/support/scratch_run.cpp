@@ -181,7 +181,12 @@ RunResult ScratchFolder::RunOnce(const RunSetup& setup) const {
       break;
   }
   const fs::path errors_file = root_ / "errors";
-  const int errors_fd = open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int errors_fd = -1;
+  if (setup.errors_on_terminal) {
+    OpenTerminal(reading_end, errors_fd);
+  } else {
+    errors_fd = open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  }
   const pid_t child = fork();
   if (child == 0) StartChild(work_ / setup.in, setup, console_fd, errors_fd);
   if (console_fd >= 0) close(console_fd);
@@ -189,7 +194,8 @@ RunResult ScratchFolder::RunOnce(const RunSetup& setup) const {
 
   RunResult result;
   if (reading_end >= 0) {
-    result.console = WithoutCursorSwitches(Drain(reading_end));
+    std::string& drained = setup.errors_on_terminal ? result.errors : result.console;
+    drained = WithoutCursorSwitches(Drain(reading_end));
     close(reading_end);
   }
   int status = 0;
@@ -200,7 +206,7 @@ RunResult ScratchFolder::RunOnce(const RunSetup& setup) const {
     result.signal = WTERMSIG(status);
   }
   if (setup.console == Console::kFile) result.console = ReadFile(console_file);
-  result.errors = ReadFile(errors_file);
+  if (!setup.errors_on_terminal) result.errors = ReadFile(errors_file);
   return result;
 }
 
@@ -247,7 +253,15 @@ long PeakRssKib(const ScratchFolder& folder, RunSetup setup, RunResult& run) {
 }
 
 std::string ProgramPath(Program program) {
-  return program == Program::kTunsnip ? TUNSNIP_PROGRAM_PATH : TUNSTITCH_PROGRAM_PATH;
+  switch (program) {
+    case Program::kTunsnip:
+      return TUNSNIP_PROGRAM_PATH;
+    case Program::kTunstitch:
+      return TUNSTITCH_PROGRAM_PATH;
+    case Program::kBatch:
+      break;
+  }
+  return TUNSNIP_BATCH_PROGRAM_PATH;
 }
 
 std::string TunsnipPath() { return ProgramPath(Program::kTunsnip); }

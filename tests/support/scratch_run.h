@@ -25,7 +25,7 @@ enum class Console {
 };
 
 // The programs under test.
-enum class Program { kTunsnip, kTunstitch };
+enum class Program { kTunsnip, kTunstitch, kBatch };
 
 struct RunSetup {
   std::vector<std::string> arguments;
@@ -45,6 +45,8 @@ struct RunSetup {
   // is, with no wine before it: the wine scenes compare the two builds.
   std::optional<std::string> posix_program;
   Program program = Program::kTunsnip;
+  // Standard error goes to a pseudo-terminal in raw mode instead of a file.
+  bool errors_on_terminal = false;
 };
 
 struct RunResult {

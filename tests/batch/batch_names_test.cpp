@@ -1,0 +1,116 @@
+// Where each input's files go: a folder of its own below the output folder,
+// whatever the input is named, and never anything outside it.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "batch/batch_scenes.h"
+
+namespace fixture {
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes Tune(std::uint8_t first) {
+  return LayOutAy({.songs = {{.name = "S",
+                              .blocks = {{.address = 0x8000, .chunk = "a"},
+                                         {.address = 0x9000, .chunk = "b"}}}},
+                   .chunks = {{"a", Counting(30, first)}, {"b", Counting(20, first + 100)}}})
+      .Build();
+}
+
+struct Placed {
+  std::string input;   // as the report names it
+  std::string folder;  // the same
+  std::string wanted;  // "null" unless another input took the folder
+};
+
+struct NameCase {
+  std::string label;
+  // Written below the work folder, each with a tune of its own.
+  std::vector<std::string> files;
+  // The PATHs; "@" stands for the work folder's absolute path.
+  std::vector<std::string> paths;
+  std::vector<Placed> expected;
+};
+
+std::vector<NameCase> Cases() {
+  return {
+      {"the same first three characters",
+       {"in/tune1.ay", "in/tune2.ay"},
+       {"in"},
+       {{"in/tune1.ay", "out/tune1", "null"}, {"in/tune2.ay", "out/tune2", "null"}}},
+      {"blanks", {"in/my tune.ay"}, {"in"}, {{"in/my tune.ay", "out/my tune", "null"}}},
+      {"names that start with ..",
+       {"in/..ay", "in/...ay", "in/..x.ay"},
+       {"in"},
+       {{"in/...ay", "out/...ay", "null"},
+        {"in/..ay", "out/..ay", "null"},
+        {"in/..x.ay", "out/..x", "null"}}},
+      {"an absolute PATH",
+       {"in/sub/abs.AY"},
+       {"@/in"},
+       {{"@/in/sub/abs.AY", "out/sub/abs", "null"}}},
+      {"two names that differ in the extension's case",
+       {"in/a.ay", "in/a.AY"},
+       {"in"},
+       {{"in/a.AY", "out/a", "null"}, {"in/a.ay", "out/a~2", "out/a"}}},
+      {"a file beside a folder of its name",
+       {"in/x.ay", "in/x/y.ay", "in/x~2.ay"},
+       {"in"},
+       {{"in/x.ay", "out/x~3", "out/x"},
+        {"in/x~2.ay", "out/x~2", "null"},
+        {"in/x/y.ay", "out/x/y", "null"}}},
+      {"two PATHs with files of one name",
+       {"one/a.ay", "two/a.ay"},
+       {"one/a.ay", "two/a.ay"},
+       {{"one/a.ay", "out/a", "null"}, {"two/a.ay", "out/a~2", "out/a"}}},
+      {"a PATH that is a file named like an output",
+       {"in/song.INI"},
+       {"in/song.INI"},
+       {{"in/song.INI", "out/song", "null"}}},
+  };
+}
+
+std::string Absolute(const ScratchFolder& folder, std::string path) {
+  if (path.starts_with("@")) path.replace(0, 1, folder.work().string());
+  return path;
+}
+
+TEST(BatchNames, EveryInputGetsAFolderOfItsOwnInsideTheOutputFolder) {
+  for (const NameCase& c : Cases()) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    std::map<std::string, Bytes> inputs;
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+      inputs[c.files[i]] = Tune(static_cast<std::uint8_t>(10 * i));
+      folder.Write(c.files[i], inputs[c.files[i]]);
+    }
+    std::vector<std::string> paths;
+    for (const std::string& path : c.paths) paths.push_back(Absolute(folder, path));
+    const BatchRun batch = RunBatch(folder, paths);
+    ASSERT_EQ(batch.records.size(), c.expected.size());
+    std::set<std::string> outside;
+    for (const auto& [name, content] : folder.Files()) {
+      if (!name.starts_with("out/")) outside.insert(name);
+    }
+    EXPECT_EQ(outside, std::set<std::string>(c.files.begin(), c.files.end()))
+        << "a file written outside the output folder";
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      const ReportRecord& record = batch.records[i];
+      const Placed& expected = c.expected[i];
+      EXPECT_EQ(record.at("input"), Absolute(folder, expected.input));
+      EXPECT_EQ(record.at("folder"), expected.folder);
+      EXPECT_EQ(record.at("wanted_folder"), expected.wanted);
+      const std::string relative = expected.input.starts_with("@/")
+                                       ? expected.input.substr(2)
+                                       : expected.input;
+      const std::string name = fs::path(relative).filename().string();
+      ExpectAsAlone(folder, record, RunAlone(name, inputs.at(relative)));
+      EXPECT_EQ(folder.Files().at(relative), AsText(inputs.at(relative))) << "input changed";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace fixture

@@ -1,0 +1,236 @@
+// What the batch says: the report's lines, the summary line, the exit status,
+// the command line's refusals and the progress line a person watches.
+#include <gtest/gtest.h>
+
+#include "batch/batch_scenes.h"
+
+namespace fixture {
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes Tune(const std::string& author, const std::string& name) {
+  return LayOutAy({.author = author,
+                   .misc = "m",
+                   .songs = {{.name = name, .blocks = {{.address = 0x8000, .chunk = "a"},
+                                                       {.address = 0x9000, .chunk = "b"},
+                                                       {.address = 0xa000, .chunk = "a"}}},
+                             {.name = "two", .blocks = {{.address = 0x8000, .chunk = "a"}}}},
+                   .chunks = {{"a", Counting(30)}, {"b", Counting(20, 50)}}})
+      .Build();
+}
+
+Bytes Good() { return Tune("A", "S"); }
+
+Bytes WithType(const std::string& type) {
+  Bytes bytes = Good();
+  std::copy(type.begin(), type.end(), bytes.begin());
+  return bytes;
+}
+
+Bytes Short() {
+  Bytes bytes = Good();
+  bytes.resize(12);
+  return bytes;
+}
+
+struct OutcomeRow {
+  std::string name;
+  Bytes input;
+  std::string outcome;
+  std::string songs;
+  std::string blocks;
+};
+
+TEST(BatchReport, EachOutcomeWithItsCountsAndTheSummaryLine) {
+  const std::vector<OutcomeRow> rows = {
+      {"done.ay", Good(), "done", "2", "4"},
+      {"notay.ay", WithType("ZXAX"), "not-ay", "0", "0"},
+      {"notemul.ay", WithType("ZXAYAMAD"), "not-emul", "0", "0"},
+      {"short.ay", Short(), "failed", "0", "0"},
+      {"noext", Good(), "bad-name", "0", "0"},
+  };
+  ScratchFolder folder;
+  std::vector<std::string> paths;
+  for (const OutcomeRow& row : rows) {
+    folder.Write("in/" + row.name, row.input);
+    paths.push_back("in/" + row.name);
+  }
+  const BatchRun batch = RunBatch(folder, paths);
+  EXPECT_EQ(batch.run.status, 1);
+  EXPECT_EQ(batch.run.errors,
+            "tunsnip-batch: 5 files: 1 done, 1 not AY, 1 not EMUL, 1 failed (1 with status 100), "
+            "1 with a name tunsnip refuses\n");
+  ASSERT_EQ(batch.records.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const ReportRecord& record = batch.records[i];
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(record.at("outcome"), rows[i].outcome);
+    EXPECT_EQ(record.at("songs"), rows[i].songs);
+    EXPECT_EQ(record.at("blocks"), rows[i].blocks);
+    ExpectAsAlone(folder, record, RunAlone(rows[i].name, rows[i].input));
+  }
+  EXPECT_EQ(batch.records[0].at("bin_files"), "2");
+  EXPECT_EQ(batch.records[4].at("console"), CrLf({"    Usage:", "  tunsnip [ayfilename]"}));
+}
+
+TEST(BatchReport, AllDoneIsStatusZero) {
+  ScratchFolder folder;
+  folder.Write("in/a.ay", Good());
+  folder.Write("in/deeper/b.ay", Good());
+  const BatchRun batch = RunBatch(folder, {"in"});
+  EXPECT_EQ(batch.run.status, 0);
+  EXPECT_EQ(batch.run.errors, "tunsnip-batch: 2 files: 2 done, 0 not AY, 0 not EMUL, 0 failed\n");
+  ASSERT_EQ(batch.records.size(), 2u);
+  EXPECT_EQ(batch.records[1].at("folder"), "out/deeper/b");
+}
+
+TEST(BatchReport, EveryByteOfNamesAndTextsComesBack) {
+  std::string author;
+  for (int byte = 1; byte < 256; ++byte) author += static_cast<char>(byte);
+  const std::string name = "quote\" back\\ high\xff\x80 line\r\nend";
+  const std::string file = "in/q\"\\\xff\x01.ay";
+  ScratchFolder folder;
+  const Bytes input = Tune(author, name);
+  folder.Write(file, input);
+  const BatchRun batch = RunBatch(folder, {"in"});
+  ASSERT_EQ(batch.records.size(), 1u);
+  EXPECT_EQ(batch.records[0].at("input"), file);
+  EXPECT_EQ(batch.records[0].at("folder"), "out/q\"\\\xff\x01");
+  const AloneRun alone = RunAlone(fs::path(file).filename().string(), input);
+  EXPECT_EQ(batch.records[0].at("console"), alone.console);
+  EXPECT_NE(alone.console.find(author), std::string::npos);
+}
+
+TEST(BatchReport, FailuresOfTheBatchItself) {
+  struct Row {
+    std::string label;
+    std::vector<std::string> arguments;
+    std::string complaint;
+    // Left in the work folder: "in/a.ay" and "in/b.ay" are the inputs.
+    std::set<std::string> files;
+  };
+  const std::vector<Row> rows = {
+      {"a report in a missing folder",
+       {"-o", "out", "--report", "nowhere/r.jsonl", "in"},
+       "tunsnip-batch: nowhere/r.jsonl: cannot write the report: No such file or directory\n",
+       {"in/a.ay", "in/b.ay", "blocker"}},
+      {"an output folder that is a file",
+       {"-o", "blocker", "in"},
+       "tunsnip-batch: blocker: cannot make the output folder: Not a directory\n",
+       {"in/a.ay", "in/b.ay", "blocker"}},
+      {"one input's folder blocked by a file",
+       {"-o", "out", "in"},
+       "tunsnip-batch: out/a: cannot make the folder: Not a directory\n"
+       "tunsnip-batch: 2 files: 1 done, 0 not AY, 0 not EMUL, 1 failed (1 with status 20)\n",
+       {"in/a.ay", "in/b.ay", "blocker", "out/a", "out/b/b.INI", "out/b/b_0_1.BIN",
+        "out/b/b_0_2.BIN"}},
+      {"a report that cannot be written",
+       {"-o", "out", "--report", "/dev/full", "in"},
+       "tunsnip-batch: /dev/full: cannot write the report: No space left on device\n"
+       "tunsnip-batch: 2 files: 2 done, 0 not AY, 0 not EMUL, 0 failed\n",
+       {"in/a.ay", "in/b.ay", "blocker", "out/a/a.INI", "out/a/a_0_1.BIN", "out/a/a_0_2.BIN",
+        "out/b/b.INI", "out/b/b_0_1.BIN", "out/b/b_0_2.BIN"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    ScratchFolder folder;
+    folder.Write("in/a.ay", Good());
+    folder.Write("in/b.ay", Good());
+    folder.Write("blocker", std::string("a file"));
+    if (row.label.starts_with("one input")) folder.Write("out/a", std::string("a file"));
+    RunSetup setup{row.arguments};
+    setup.program = Program::kBatch;
+    const RunResult run = folder.Run(setup);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, row.complaint);
+    EXPECT_EQ(folder.FileNames(), row.files);
+  }
+}
+
+TEST(BatchReport, WrongCommandLinesChangeNothing) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+      {{}, "no AY file or folder given"},
+      {{"-j", "0", "in"}, "-j takes a number of jobs from 1 to 256, not '0'"},
+      {{"-jx", "in"}, "-j takes a number of jobs from 1 to 256, not 'x'"},
+      {{"-j", "257", "in"}, "-j takes a number of jobs from 1 to 256, not '257'"},
+      {{"in", "-o"}, "-o needs a name after it"},
+      {{"--report", "", "in"}, "--report needs a name after it"},
+      {{"--frob", "in"}, "unknown option --frob"},
+  };
+  for (const auto& [arguments, complaint] : rows) {
+    SCOPED_TRACE(complaint);
+    ScratchFolder folder;
+    folder.Write("in/a.ay", Good());
+    RunSetup setup{arguments};
+    setup.program = Program::kBatch;
+    const RunResult run = folder.Run(setup);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errors, "tunsnip-batch: " + complaint + "\nTry 'tunsnip-batch --help'.\n");
+    EXPECT_EQ(run.console, "");
+    EXPECT_EQ(folder.FileNames(), std::set<std::string>{"in/a.ay"});
+  }
+}
+
+TEST(BatchReport, HelpVersionAndOptionsEnd) {
+  ScratchFolder folder;
+  RunSetup help{{"--help"}};
+  help.program = Program::kBatch;
+  const RunResult shown = folder.Run(help);
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_TRUE(shown.console.starts_with("Usage: tunsnip-batch [-j N] [-o OUTDIR] [--report FILE] "
+                                        "PATH...\n"));
+  RunSetup version{{"--version"}};
+  version.program = Program::kBatch;
+  EXPECT_TRUE(folder.Run(version).console.starts_with("tunsnip-batch "));
+  // After "--" a name that starts with "-" is a PATH.
+  folder.Write("-j.ay", Good());
+  const BatchRun batch = RunBatch(folder, {"--", "-j.ay"});
+  EXPECT_EQ(batch.run.status, 0);
+  ASSERT_EQ(batch.records.size(), 1u);
+  EXPECT_EQ(batch.records[0].at("folder"), "out/-j");
+}
+
+TEST(BatchReport, ReportOnStandardOutputAndOneJobGiveTheSameLines) {
+  ScratchFolder folder;
+  for (int i = 0; i < 20; ++i) folder.Write("in/t" + std::to_string(i) + ".ay", Good());
+  folder.Write("in/t5.ay", Short());
+  const BatchRun two = RunBatch(folder, {"-j2", "in"});
+  RunSetup one{{"-j1", "-o", "out", "--report", "-", "in"}};
+  one.program = Program::kBatch;
+  const RunResult run = folder.Run(one);
+  std::vector<ReportRecord> lines;
+  std::istringstream text(run.console);
+  for (std::string line; std::getline(text, line);) lines.push_back(ParseReportLine(line));
+  ASSERT_EQ(two.records.size(), 20u);
+  // Input order, whatever order the workers finished in.
+  EXPECT_EQ(lines, two.records);
+  EXPECT_EQ(two.records[0].at("input"), "in/t0.ay");
+  EXPECT_EQ(two.records[19].at("input"), "in/t9.ay");
+}
+
+TEST(BatchReport, ProgressLineOnATerminalOnly) {
+  ScratchFolder folder;
+  for (int i = 0; i < 30; ++i) folder.Write("in/t" + std::to_string(i) + ".ay", Good());
+  RunSetup setup{{"-o", "out", "in"}};
+  setup.program = Program::kBatch;
+  setup.errors_on_terminal = true;
+  const RunResult run = folder.Run(setup);
+  EXPECT_EQ(run.status, 0);
+  const std::string summary = "tunsnip-batch: 30 files: 30 done, 0 not AY, 0 not EMUL, 0 failed\n";
+  ASSERT_TRUE(run.errors.ends_with(summary)) << run.errors;
+  EXPECT_TRUE(run.errors.starts_with("\r1/30 files")) << run.errors;
+  // The last line drawn is blanked out before the summary takes its place.
+  const std::string before = run.errors.substr(0, run.errors.size() - summary.size());
+  const std::size_t drawn = before.rfind('\r', before.size() - 2);
+  const std::string blanks = before.substr(drawn + 1, before.size() - drawn - 2);
+  EXPECT_EQ(blanks, std::string(blanks.size(), ' '));
+  EXPECT_TRUE(before.ends_with("\r"));
+  // Without a terminal: the summary alone (every other scene).
+  RunSetup logged = setup;
+  logged.errors_on_terminal = false;
+  EXPECT_EQ(folder.Run(logged).errors, summary);
+}
+
+}  // namespace
+}  // namespace fixture
