@@ -166,7 +166,8 @@ std::optional<BatchFailure> MakeOutFolder(const std::string& out_folder) {
   for (std::size_t end = 0; end != std::string::npos;) {
     end = out_folder.find_first_of(std::string("/") + io::kFolderSeparator, end + 1);
     const std::string path = out_folder.substr(0, end);
-    if (io::KindOf(path) == io::EntryKind::kFolder) continue;
+    io::EntryKind kind = io::EntryKind::kMissing;
+    if (!io::KindOf(path, kind) && kind == io::EntryKind::kFolder) continue;
     if (const auto failed = io::MakeFolder(path)) {
       return BatchFailure{path, "cannot make the output folder: " + failed->text};
     }

@@ -6,6 +6,7 @@
 #include "driver/run.h"
 #include "io/file_access.h"
 #include "io/folders.h"
+#include "io/system_error.h"
 
 namespace batch {
 namespace {
@@ -47,8 +48,13 @@ InputRecord TakeApart(BatchInput input, const std::string& out_folder) {
   record.input = std::move(input);
   const BatchInput& in = record.input;
   if (!MakeFolders(out_folder, record)) return record;
-  io::StartRunAt(io::RunPlace{io::JoinPath(out_folder, in.folder), in.name, in.path},
-                 record.console);
+  const std::string folder = io::JoinPath(out_folder, in.folder);
+  if (const io::FailureCode failed =
+          io::StartRunAt(io::RunPlace{folder, in.name, in.path}, record.console)) {
+    record.status = failed;
+    record.failure = BatchFailure{folder, "cannot open the folder: " + io::SystemErrorOf(failed).text};
+    return record;
+  }
   driver::LoadedTune loaded;
   try {
     const std::string_view argument = in.name;

@@ -41,7 +41,12 @@ class Search {
       : out_folder_(out_folder), events_(events) {}
 
   void SearchPath(const std::string& path) {
-    if (io::KindOf(path) == io::EntryKind::kFolder) {
+    io::EntryKind kind = io::EntryKind::kMissing;
+    if (const auto failed = io::KindOf(path, kind)) {
+      events_.unreadable(BatchFailure{path, "cannot tell what it is: " + failed->text});
+      return;
+    }
+    if (kind == io::EntryKind::kFolder) {
       SearchFolder(path, "", top_);
       return;
     }

@@ -147,12 +147,13 @@ void StartRun() {
 
 void StartRunsInProcess() { platform::StartSharedProcess(); }
 
-void StartRunAt(const RunPlace& place, std::string& captured) {
+FailureCode StartRunAt(const RunPlace& place, std::string& captured) {
   ResetRun();
-  platform::StartPlacedRun(place);
+  if (const FailureCode failed = platform::StartPlacedRun(place)) return failed;
   // A redirected standard output: a file, neither terminal nor device.
   console_state = platform::ConsoleState{kCapturedConsole, kNoFailure, false, false};
   console_capture = &captured;
+  return kNoFailure;
 }
 
 const RunTally& Tally() { return tally; }

@@ -61,8 +61,9 @@ void StartRunsInProcess();
 // Starts a run of this thread at `place`. Its console lines, as they would
 // reach a redirected standard output, are gathered into `console`, which
 // must outlive the run. A failure throws RunEnded; whatever that run left
-// open is released here by the next start on this thread.
-void StartRunAt(const RunPlace& place, std::string& console);
+// open is released here by the next start on this thread. Returns the error
+// number when the folder cannot be opened: then there is no run.
+FailureCode StartRunAt(const RunPlace& place, std::string& console);
 
 // What the run has stored in files so far (the console aside).
 struct RunTally {

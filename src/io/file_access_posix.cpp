@@ -113,12 +113,14 @@ void StartSharedProcess() {
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) OccupyIfClosed(fd);
 }
 
-void StartPlacedRun(const RunPlace& place) {
+FailureCode StartPlacedRun(const RunPlace& place) {
   ReleaseEarlierRun();
-  // A folder that cannot be opened leaves -1: every name then fails with EBADF.
-  folder = open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int opened = open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened == -1) return LastError();
+  folder = opened;
   input_name = place.input_name;
   input_path = place.input_path;
+  return kNoFailure;
 }
 
 ConsoleState StartProcess() {

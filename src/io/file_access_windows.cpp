@@ -120,11 +120,12 @@ bool Unusable(HANDLE handle, DWORD type) {
 
 void StartSharedProcess() { KeepBoxesAway(); }
 
-void StartPlacedRun(const RunPlace& place) {
+FailureCode StartPlacedRun(const RunPlace& place) {
   ReleaseEarlierRun();
   folder = place.folder;
   input_name = place.input_name;
   input_path = place.input_path;
+  return kNoFailure;
 }
 
 ConsoleState StartProcess() {

@@ -29,8 +29,9 @@ struct FolderEntry {
 // so that a search cannot loop.
 std::optional<SystemError> ListFolder(const std::string& path, std::vector<FolderEntry>& entries);
 
-// What `path` leads to, links followed.
-EntryKind KindOf(const std::string& path);
+// What `path` leads to, links followed, into `kind`; kMissing when nothing
+// does. The error when the system cannot tell.
+std::optional<SystemError> KindOf(const std::string& path, EntryKind& kind);
 
 // Makes the folder `path` unless it is one already. Something else in its
 // place, a link to a folder included, is refused.

@@ -62,10 +62,15 @@ std::optional<SystemError> ListFolder(const std::string& path, std::vector<Folde
   return failed;
 }
 
-EntryKind KindOf(const std::string& path) {
+std::optional<SystemError> KindOf(const std::string& path, EntryKind& kind) {
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return EntryKind::kMissing;
-  return KindOfStatus(status);
+  kind = EntryKind::kMissing;
+  if (stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    return LastSystemError();
+  }
+  kind = KindOfStatus(status);
+  return std::nullopt;
 }
 
 std::optional<SystemError> MakeFolder(const std::string& path) {

@@ -52,10 +52,16 @@ std::optional<SystemError> ListFolder(const std::string& path, std::vector<Folde
   return failed;
 }
 
-EntryKind KindOf(const std::string& path) {
+std::optional<SystemError> KindOf(const std::string& path, EntryKind& kind) {
+  kind = EntryKind::kMissing;
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kMissing;
-  return IsFolder(attributes) ? EntryKind::kFolder : EntryKind::kFile;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    return SystemErrorOf(error);
+  }
+  kind = IsFolder(attributes) ? EntryKind::kFolder : EntryKind::kFile;
+  return std::nullopt;
 }
 
 std::optional<SystemError> MakeFolder(const std::string& path) {

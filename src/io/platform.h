@@ -34,7 +34,8 @@ void StartSharedProcess();
 
 // Starts this thread's run at `place` (see io::RunPlace), releasing what this
 // thread's earlier run left open. Its console is not standard output.
-void StartPlacedRun(const RunPlace& place);
+// Returns why the folder cannot be opened, if it cannot.
+FailureCode StartPlacedRun(const RunPlace& place);
 
 // Refuses, with the error of a held file, the file that standard output
 // writes to: the run would write its console lines into its own input.

@@ -67,7 +67,10 @@ ConsoleState StartProcess() {
 // the file access link.
 void StartSharedProcess() {}
 
-void StartPlacedRun(const RunPlace& /*place*/) { open_files.clear(); }
+FailureCode StartPlacedRun(const RunPlace& /*place*/) {
+  open_files.clear();
+  return kNoFailure;
+}
 
 FailureCode OpenForReading(const std::string& name, Handle& handle, bool& /*console_is_input*/) {
   return fuzz::Open(name, false, true, handle);
