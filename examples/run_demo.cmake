@@ -1,5 +1,6 @@
 # Runs tunsnip on a fresh copy of the demo and shows what it printed and wrote,
-# then builds the AY file again from what it wrote with tunstitch.
+# then builds the AY file again from what it wrote with tunstitch, and takes
+# both apart in one batch.
 file(REMOVE_RECURSE "${RUN_DIR}")
 file(MAKE_DIRECTORY "${RUN_DIR}")
 file(COPY "${DEMO_AY}" DESTINATION "${RUN_DIR}")
@@ -28,4 +29,17 @@ file(SIZE "${RUN_DIR}/rebuilt.ay" size)
 message("exit status ${status}\n  rebuilt.ay  ${size} bytes")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "tunstitch ended with status ${status}")
+endif()
+
+message("\n$ tunsnip-batch -o parts --report parts.jsonl demo.ay rebuilt.ay")
+execute_process(COMMAND "${TUNSNIP_BATCH}" -o parts --report parts.jsonl demo.ay rebuilt.ay
+                WORKING_DIRECTORY "${RUN_DIR}" ERROR_VARIABLE summary RESULT_VARIABLE status)
+message("${summary}exit status ${status}")
+file(GLOB_RECURSE parts RELATIVE "${RUN_DIR}" "${RUN_DIR}/parts/*")
+list(SORT parts)
+foreach(part IN LISTS parts)
+  message("  ${part}")
+endforeach()
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "tunsnip-batch ended with status ${status}")
 endif()

@@ -6,6 +6,12 @@
 
 #include "batch/batch_scenes.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TUNSNIP_ADDRESS_SANITIZER
+#endif
+#endif
+
 namespace fixture {
 namespace {
 
@@ -32,6 +38,9 @@ long PeakForArchive(int folders, int per_folder) {
 }
 
 TEST(BatchMemory, PeakDoesNotGrowWithTheNumberOfInputs) {
+#ifdef TUNSNIP_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer holds freed memory back for a while; the plain build measures";
+#endif
   const long few = PeakForArchive(1, 400);
   const long many = PeakForArchive(20, 400);
   // 8,000 inputs held at some 300 bytes each would add more than 2 MiB.
