@@ -36,11 +36,18 @@ done
 
 
 def run(command, env=None):
-    """Wall time in seconds and peak resident set in KiB of one process."""
+    """Wall time in seconds of one process."""
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-    _, _, usage = os.wait4(process.pid, 0)
-    return time.perf_counter() - start, usage.ru_maxrss
+    subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, check=False)
+    return time.perf_counter() - start
+
+
+def peak_kib(command):
+    """Peak resident set of `command`, from GNU time: a child forked from this
+    Python process would inherit its high-water mark."""
+    result = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True, check=False)
+    return int(result.stderr.strip().splitlines()[-1])
 
 
 def same_tree(one, other):
@@ -79,7 +86,7 @@ def main():
             for name, command in commands.items():
                 out = os.path.join(scratch, "out-" + name)
                 shutil.rmtree(out, ignore_errors=True)
-                seconds, _ = run(command(out), env)
+                seconds = run(command(out), env)
                 times[name].append(seconds)
             if round_number == 0:
                 same = all(same_tree(os.path.join(scratch, "out-loop"), os.path.join(scratch, "out-" + j))
@@ -93,6 +100,9 @@ def main():
         print("-j1 / -j2:  %.2f" % (median["-j1"] / median["-j2"]))
         print("-j2: %.0f files per second" % (len(inputs) / median["-j2"]))
 
+        if not os.path.exists("/usr/bin/time"):
+            print("peak memory: needs GNU time (apt-get install time)")
+            return
         # Ten folders of links to the corpus: links to folders are not searched.
         tenfold = os.path.join(scratch, "tenfold")
         for copy in range(10):
@@ -102,7 +112,7 @@ def main():
             for _ in range(3):
                 out = os.path.join(scratch, "out-peak")
                 shutil.rmtree(out, ignore_errors=True)
-                peaks.append(run([batch, "-j2", "-o", out, tree])[1])
+                peaks.append(peak_kib([batch, "-j2", "-o", out, tree]))
             print("peak memory, %-10s (%5d files): median %d KiB" % (label, count, statistics.median(peaks)))
     finally:
         shutil.rmtree(scratch)

@@ -126,7 +126,8 @@ class Pipeline {
         finished_.erase(next);
         ++reported_;
       }
-      room_.notify_one();
+      // The search sleeps until half the room is free, not once per input.
+      if (added_ - reported_ <= most_under_way_ / 2) room_.notify_one();
     }
     {
       const std::lock_guard lock(mutex_);
