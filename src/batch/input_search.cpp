@@ -119,7 +119,7 @@ std::string FolderNameFor(std::string_view file_name) {
       driver::HasUsableDot(file_name) ? driver::BaseNameOf(file_name) : std::string(file_name);
   if (io::IsPlainFolderName(stem)) return stem;
   if (io::IsPlainFolderName(file_name)) return std::string(file_name);
-  return std::string(file_name) + "_";
+  return stem + "_";
 }
 
 bool IsAyName(std::string_view name) {

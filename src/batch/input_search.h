@@ -34,8 +34,9 @@ void SearchInputs(const std::vector<std::string>& paths, const std::string& out_
                   const SearchEvents& events);
 
 // The file's name without its extension, as tunsnip cuts it; the whole name
-// when that is no plain folder name ("..ay" would give "."), and a "_" after it
-// when not even that is.
+// when that is no plain folder name ("..ay" would give "."), and the cut name
+// with a "_" after it when not even that is (a device name on Windows, with
+// any extension).
 std::string FolderNameFor(std::string_view file_name);
 
 // True for a name that ends in ".ay", in any letter case.
