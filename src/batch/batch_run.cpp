@@ -4,6 +4,7 @@
 // size of the archive: the search waits while too many are under way.
 #include "batch/batch_run.h"
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "io/file_access.h"
 #include "io/folders.h"
 #include "io/terminal.h"
+#include "io/whole_files.h"
 
 namespace batch {
 namespace {
@@ -52,7 +54,7 @@ class Reporter {
   const OutcomeCounts& Close() {
     if (report_ != nullptr) {
       const bool flushed = std::fflush(report_) == 0 && std::ferror(report_) == 0;
-      const bool closed = report_ == stdout ? true : std::fclose(report_) == 0;
+      const bool closed = report_ == stdout || std::fclose(report_) == 0;
       if (!flushed || !closed) ReportFailed();
       report_ = nullptr;
     }
@@ -176,6 +178,21 @@ std::optional<BatchFailure> MakeOutFolder(const std::string& out_folder) {
   return std::nullopt;
 }
 
+// An existing file named for the report may be one of the inputs, which the
+// report must not overwrite. Only inputs of its name are looked at closely.
+bool ReportIsAnInput(const BatchOptions& options) {
+  if (!io::Exists(options.report_path)) return false;
+  const std::string key = io::FolderKey(io::LastPart(options.report_path));
+  bool found = false;
+  SearchInputs(options.paths, options.out_folder,
+               SearchEvents{[&](const BatchInput& input) {
+                              found = found || (io::FolderKey(input.name) == key &&
+                                                io::IsSameFile(input.path, options.report_path));
+                            },
+                            [](const BatchFailure&) {}});
+  return found;
+}
+
 std::size_t CountInputs(const BatchOptions& options) {
   std::size_t total = 0;
   SearchInputs(options.paths, options.out_folder,
@@ -189,6 +206,10 @@ int RunBatch(const BatchOptions& options) {
   constexpr int kDone = 0;
   constexpr int kIncomplete = 1;
   StatusStream status(io::StandardErrorIsTerminal());
+  if (!options.report_path.empty() && options.report_path != "-" && ReportIsAnInput(options)) {
+    status.Complain(BatchFailure{options.report_path, "is one of the inputs: no report there"});
+    return kIncomplete;
+  }
   if (const auto failed = MakeOutFolder(options.out_folder)) {
     status.Complain(*failed);
     return kIncomplete;

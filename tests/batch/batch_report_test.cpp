@@ -115,6 +115,10 @@ TEST(BatchReport, FailuresOfTheBatchItself) {
        {"-o", "out", "--report", "nowhere/r.jsonl", "in"},
        "tunsnip-batch: nowhere/r.jsonl: cannot write the report: No such file or directory\n",
        {"in/a.ay", "in/b.ay", "blocker"}},
+      {"a report named like an input",
+       {"-o", "out", "--report", "in/b.ay", "in"},
+       "tunsnip-batch: in/b.ay: is one of the inputs: no report there\n",
+       {"in/a.ay", "in/b.ay", "blocker"}},
       {"an output folder that is a file",
        {"-o", "blocker", "in"},
        "tunsnip-batch: blocker: cannot make the output folder: Not a directory\n",
@@ -145,6 +149,7 @@ TEST(BatchReport, FailuresOfTheBatchItself) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, row.complaint);
     EXPECT_EQ(folder.FileNames(), row.files);
+    EXPECT_EQ(folder.Files().at("in/b.ay"), AsText(Good())) << "input changed";
   }
 }
 
