@@ -28,7 +28,7 @@ void StatusStream::Progress(std::size_t done, std::size_t total) {
   if (!show_progress_) return;
   const std::lock_guard lock(mutex_);
   const auto now = std::chrono::steady_clock::now();
-  if (drawn_length_ != 0 && now - last_drawn_ < kRedrawEvery) return;
+  if (now - last_drawn_ < kRedrawEvery) return;
   last_drawn_ = now;
   const std::string text =
       ProgressText(done, total, std::chrono::duration<double>(now - start_).count());

@@ -65,7 +65,8 @@ void StartRunsInProcess();
 // number when the folder cannot be opened: then there is no run.
 FailureCode StartRunAt(const RunPlace& place, std::string& console);
 
-// What the run has stored in files so far (the console aside).
+// What a run started by StartRunAt has stored in its files so far; its console
+// is memory and not counted.
 struct RunTally {
   int byte_files_created = 0;
   std::uint64_t bytes_written = 0;

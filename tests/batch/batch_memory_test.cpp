@@ -1,5 +1,6 @@
 // The batch holds one folder's entries and the inputs under way, never the
-// whole archive: its peak memory does not follow the number of inputs.
+// whole archive: neither its peak memory nor the files it holds open follow
+// the number of inputs.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -45,6 +46,19 @@ TEST(BatchMemory, PeakDoesNotGrowWithTheNumberOfInputs) {
   const long many = PeakForArchive(20, 400);
   // 8,000 inputs held at some 300 bytes each would add more than 2 MiB.
   EXPECT_LT(many, few + 1024);
+}
+
+TEST(BatchMemory, FilesHeldOpenDoNotGrowWithTheNumberOfInputs) {
+  ScratchFolder folder;
+  for (int i = 0; i < 200; ++i) {
+    folder.Write("in/t" + std::to_string(i) + ".ay", LayOutAy(SampleTune()).Build());
+  }
+  RunSetup setup{{"-j2", "-o", "out", "in"}};
+  setup.program = Program::kBatch;
+  setup.open_files_limit = 32;
+  const RunResult run = folder.Run(setup);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "tunsnip-batch: 200 files: 200 done, 0 not AY, 0 not EMUL, 0 failed\n");
 }
 
 }  // namespace

@@ -114,3 +114,29 @@ TEST(BatchNames, EveryInputGetsAFolderOfItsOwnInsideTheOutputFolder) {
 
 }  // namespace
 }  // namespace fixture
+
+namespace fixture {
+namespace {
+
+TEST(BatchNames, LinksToFilesAreTakenLinksToFoldersAndTheOutputFolderAreNot) {
+  ScratchFolder folder;
+  folder.Write("in/real/t.ay", Tune(1));
+  folder.Write("elsewhere/x.ay", Tune(2));
+  folder.Write("in/parts/old.ay", Tune(3));
+  fs::create_directory_symlink(folder.work() / "in/real", folder.work() / "in/again");
+  fs::create_symlink(folder.work() / "elsewhere/x.ay", folder.work() / "in/linked.ay");
+  // The output folder lies inside the searched one, and holds an AY file.
+  const BatchRun batch = RunBatch(folder, {"-o", "in/parts", "in"});
+  std::vector<std::pair<std::string, std::string>> placed;
+  for (const ReportRecord& record : batch.records) {
+    placed.emplace_back(record.at("input"), record.at("folder"));
+  }
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"in/linked.ay", "in/parts/linked"}, {"in/real/t.ay", "in/parts/real/t"}};
+  EXPECT_EQ(placed, expected);
+  EXPECT_EQ(batch.run.status, 0);
+  EXPECT_EQ(FilesBelow(folder.work() / "in/parts/linked"), RunAlone("linked.ay", Tune(2)).files);
+}
+
+}  // namespace
+}  // namespace fixture

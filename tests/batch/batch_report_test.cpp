@@ -34,6 +34,16 @@ Bytes Short() {
   return bytes;
 }
 
+Bytes NegativePointer() {
+  ByteLayout layout = LayOutAy({.songs = {{.name = "S", .blocks = {{.address = 0x8000, .chunk = "a"},
+                                                                   {.address = 0x9000, .chunk = "b"}}},
+                                          {.name = "T", .blocks = {{.address = 0x8000, .chunk = "a"},
+                                                                   {.address = 0x9000, .chunk = "b"}}}},
+                                .chunks = {{"a", Counting(30)}, {"b", Counting(20, 50)}}});
+  layout.Set("BlockDataRef1.2", -30000);
+  return layout.Build();
+}
+
 struct OutcomeRow {
   std::string name;
   Bytes input;
@@ -48,6 +58,7 @@ TEST(BatchReport, EachOutcomeWithItsCountsAndTheSummaryLine) {
       {"notay.ay", WithType("ZXAX"), "not-ay", "0", "0"},
       {"notemul.ay", WithType("ZXAYAMAD"), "not-emul", "0", "0"},
       {"short.ay", Short(), "failed", "0", "0"},
+      {"negative.ay", NegativePointer(), "failed", "2", "4"},
       {"noext", Good(), "bad-name", "0", "0"},
   };
   ScratchFolder folder;
@@ -59,8 +70,8 @@ TEST(BatchReport, EachOutcomeWithItsCountsAndTheSummaryLine) {
   const BatchRun batch = RunBatch(folder, paths);
   EXPECT_EQ(batch.run.status, 1);
   EXPECT_EQ(batch.run.errors,
-            "tunsnip-batch: 5 files: 1 done, 1 not AY, 1 not EMUL, 1 failed (1 with status 100), "
-            "1 with a name tunsnip refuses\n");
+            "tunsnip-batch: 6 files: 1 done, 1 not AY, 1 not EMUL, 2 failed (1 with status 22, "
+            "1 with status 100), 1 with a name tunsnip refuses\n");
   ASSERT_EQ(batch.records.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const ReportRecord& record = batch.records[i];
@@ -71,7 +82,7 @@ TEST(BatchReport, EachOutcomeWithItsCountsAndTheSummaryLine) {
     ExpectAsAlone(folder, record, RunAlone(rows[i].name, rows[i].input));
   }
   EXPECT_EQ(batch.records[0].at("bin_files"), "2");
-  EXPECT_EQ(batch.records[4].at("console"), CrLf({"    Usage:", "  tunsnip [ayfilename]"}));
+  EXPECT_EQ(batch.records[5].at("console"), CrLf({"    Usage:", "  tunsnip [ayfilename]"}));
 }
 
 TEST(BatchReport, AllDoneIsStatusZero) {
@@ -83,6 +94,14 @@ TEST(BatchReport, AllDoneIsStatusZero) {
   EXPECT_EQ(batch.run.errors, "tunsnip-batch: 2 files: 2 done, 0 not AY, 0 not EMUL, 0 failed\n");
   ASSERT_EQ(batch.records.size(), 2u);
   EXPECT_EQ(batch.records[1].at("folder"), "out/deeper/b");
+  // Without -o the folders go to the current folder, named as they are.
+  RunSetup here{{"--report", (folder.root() / "here.jsonl").string(), "in/a.ay"}};
+  here.program = Program::kBatch;
+  EXPECT_EQ(folder.Run(here).status, 0);
+  const std::vector<ReportRecord> records = ReadReport(folder.root() / "here.jsonl");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].at("folder"), "a");
+  EXPECT_TRUE(folder.Files().count("a/a.INI"));
 }
 
 TEST(BatchReport, EveryByteOfNamesAndTextsComesBack) {

@@ -80,6 +80,10 @@ void OpenTerminal(int& parent_end, int& child_end) {
     const rlimit limit{*setup.file_size_limit, *setup.file_size_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (setup.open_files_limit) {
+    const rlimit limit{*setup.open_files_limit, *setup.open_files_limit};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
   std::vector<char*> argv;
   for (const std::string& word : setup.launcher) argv.push_back(const_cast<char*>(word.c_str()));
   // A sanitized build's leak check cannot work under a tracer.

@@ -47,6 +47,8 @@ struct RunSetup {
   Program program = Program::kTunsnip;
   // Standard error goes to a pseudo-terminal in raw mode instead of a file.
   bool errors_on_terminal = false;
+  // RLIMIT_NOFILE for the run: how many files it may hold open at once.
+  std::optional<unsigned long> open_files_limit;
 };
 
 struct RunResult {
