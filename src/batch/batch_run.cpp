@@ -132,10 +132,12 @@ class Pipeline {
       if (added_ - reported_ <= most_under_way_ / 2) room_.notify_one();
     }
     {
+      // Notified under the lock: once it is released, Finish may return and
+      // the pipeline be gone.
       const std::lock_guard lock(mutex_);
       ++idle_;
+      all_idle_.notify_one();
     }
-    all_idle_.notify_one();
     SleepUntilTheProcessEnds();
   }
 
