@@ -55,7 +55,7 @@ FailureCode WriteAll(Handle handle, std::span<const char> bytes) {
   }
   std::size_t stored = 0;
   const FailureCode code = platform::Write(handle, bytes.data(), bytes.size(), stored);
-  if (handle != console_state.handle) tally.bytes_written += stored;
+  tally.bytes_written += stored;
   if (code != kNoFailure) return code;
   return stored == bytes.size() ? kNoFailure : kShortWrite;
 }
