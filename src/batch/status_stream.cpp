@@ -60,7 +60,9 @@ std::string ProgressText(std::size_t done, std::size_t total, double seconds) {
   std::string text = std::to_string(done) + "/" + std::to_string(total) + " files";
   if (done == 0 || seconds <= 0) return text;
   const double rate = static_cast<double>(done) / seconds;
-  const auto left = static_cast<long long>(static_cast<double>(total - done) / rate + 0.5);
+  // Files that appeared after the count make `done` pass `total`.
+  const std::size_t remaining = total > done ? total - done : 0;
+  const auto left = static_cast<long long>(static_cast<double>(remaining) / rate + 0.5);
   return text + ", " + std::to_string(static_cast<long long>(rate + 0.5)) + " files/s, " +
          std::to_string(left) + " s left";
 }

@@ -43,6 +43,7 @@ TEST(BatchText, ProgressLine) {
   EXPECT_EQ(ProgressText(0, 10, 0.0), "0/10 files");
   EXPECT_EQ(ProgressText(100, 958, 0.5), "100/958 files, 200 files/s, 4 s left");
   EXPECT_EQ(ProgressText(958, 958, 1.0), "958/958 files, 958 files/s, 0 s left");
+  EXPECT_EQ(ProgressText(12, 10, 1.0), "12/10 files, 12 files/s, 0 s left");
 }
 
 }  // namespace
