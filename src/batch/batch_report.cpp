@@ -84,8 +84,7 @@ std::string OutcomeCounts::Summary() const {
   };
   std::string line = Number(files_) + (files_ == 1 ? " file: " : " files: ") +
                      count(Outcome::kDone) + " done, " + count(Outcome::kNotAy) + " not AY, " +
-                     count(Outcome::kNotEmul) + " not EMUL, " + count(Outcome::kFailed) +
-                     " failed";
+                     count(Outcome::kNotEmul) + " not EMUL, " + count(Outcome::kFailed) + " failed";
   if (!failed_by_status_.empty()) {
     std::string statuses;
     for (const auto& [status, times] : failed_by_status_) {

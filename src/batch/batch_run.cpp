@@ -29,6 +29,11 @@ namespace {
 // Inputs under way per worker: enough that none waits for the search.
 constexpr std::size_t kUnderWayPerJob = 64;
 
+// After a failed request of the C library, which leaves its reason in errno.
+BatchFailure ReportNotWritten(const std::string& report_path) {
+  return BatchFailure{report_path, std::string("cannot write the report: ") + std::strerror(errno)};
+}
+
 // Where each finished record goes, in input order.
 class Reporter {
  public:
@@ -65,8 +70,7 @@ class Reporter {
   void ReportFailed() {
     if (report_failed_) return;
     report_failed_ = true;
-    status_.Complain(BatchFailure{report_path_, std::string("cannot write the report: ") +
-                                                    std::strerror(errno)});
+    status_.Complain(ReportNotWritten(report_path_));
   }
 
   std::FILE* report_;
@@ -222,8 +226,7 @@ int RunBatch(const BatchOptions& options) {
   } else if (!options.report_path.empty()) {
     report = std::fopen(options.report_path.c_str(), "wb");
     if (report == nullptr) {
-      status.Complain(BatchFailure{options.report_path, std::string("cannot write the report: ") +
-                                                            std::strerror(errno)});
+      status.Complain(ReportNotWritten(options.report_path));
       return kIncomplete;
     }
   }

@@ -52,7 +52,8 @@ InputRecord TakeApart(BatchInput input, const std::string& out_folder) {
   if (const io::FailureCode failed =
           io::StartRunAt(io::RunPlace{folder, in.name, in.path}, record.console)) {
     record.status = failed;
-    record.failure = BatchFailure{folder, "cannot open the folder: " + io::SystemErrorOf(failed).text};
+    record.failure =
+        BatchFailure{folder, "cannot open the folder: " + io::SystemErrorOf(failed).text};
     return record;
   }
   driver::LoadedTune loaded;

@@ -34,7 +34,9 @@ constexpr std::string_view kHelp =
     "Exit status: 0 every file taken apart completely, 1 any file not (or a\n"
     "folder or the report could not be made), 2 a wrong command line.\n";
 
-int Printed(bool ok) { return ok && std::fflush(stdout) == 0 && !std::ferror(stdout) ? kDone : kIncomplete; }
+int Printed(bool ok) {
+  return ok && std::fflush(stdout) == 0 && !std::ferror(stdout) ? kDone : kIncomplete;
+}
 
 }  // namespace
 

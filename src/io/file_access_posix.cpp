@@ -73,8 +73,8 @@ bool OccupyIfClosed(int fd) {
 
 FailureCode Open(const std::string& name, int flags, Handle& handle) {
   const bool input = !input_name.empty() && name == input_name;
-  const int fd = openat(input ? AT_FDCWD : folder, input ? input_path.c_str() : name.c_str(),
-                        flags, 0666);
+  const int fd =
+      openat(input ? AT_FDCWD : folder, input ? input_path.c_str() : name.c_str(), flags, 0666);
   if (fd == -1) return LastError();
   open_descriptors.push_back(fd);
   handle = fd;

@@ -59,8 +59,8 @@ void Hold(Handle handle) {
 FailureCode RefuseHeldFile(const std::string& name) {
   if (IsInputName(name)) return ERROR_SHARING_VIOLATION;
   const HANDLE query =
-      CreateFileA(Resolved(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      CreateFileA(Resolved(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (query == INVALID_HANDLE_VALUE) {
     const FailureCode code = LastError();
     return code == ERROR_FILE_NOT_FOUND ? kNoFailure : code;

@@ -83,8 +83,7 @@ std::optional<SystemError> MakeFolder(const std::string& path) {
 }
 
 bool IsPlainFolderName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find('/') == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
 std::string FolderKey(std::string_view name) { return std::string(name); }

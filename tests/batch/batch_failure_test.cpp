@@ -56,16 +56,21 @@ std::vector<FailureCase> Cases() {
          return layout.Build();
        },
        "failed"},
-      {"folder in the way", "way.ay", [] { return LayOutAy(SampleTune()).Build(); }, "failed",
+      {"folder in the way",
+       "way.ay",
+       [] { return LayOutAy(SampleTune()).Build(); },
+       "failed",
        {.folder_in_the_way = "way_0_1.BIN"}},
-      {"file size limit", "big.ay",
+      {"file size limit",
+       "big.ay",
        [] {
-         return LayOutAy({.songs = {{.name = "big",
-                                     .blocks = {{.address = 0x4000, .chunk = "big"}}}},
-                          .chunks = {{"big", Counting(6000)}}})
+         return LayOutAy(
+                    {.songs = {{.name = "big", .blocks = {{.address = 0x4000, .chunk = "big"}}}},
+                     .chunks = {{"big", Counting(6000)}}})
              .Build();
        },
-       "failed", {.file_size_limit = 4096}},
+       "failed",
+       {.file_size_limit = 4096}},
   };
 }
 
@@ -83,8 +88,8 @@ TEST(BatchFailure, EachFailsAsAloneAndTheOthersAreDone) {
     }
     RunSetup setup;
     setup.file_size_limit = c.setup.file_size_limit;
-    const BatchRun batch = RunBatch(folder, {"-j2", "in/first.ay", "in/" + c.name, "in/last.ay"},
-                                    setup);
+    const BatchRun batch =
+        RunBatch(folder, {"-j2", "in/first.ay", "in/" + c.name, "in/last.ay"}, setup);
     EXPECT_EQ(batch.run.status, 1);
     ASSERT_EQ(batch.records.size(), 3u);
     EXPECT_EQ(batch.records[1].at("outcome"), c.outcome);

@@ -1,8 +1,8 @@
 // Every request of a batch on the scene's files and folders made to fail in
-// turn, with strace's fault injection: whatever fails, the batch ends by itself, changes no input, and
-// a fault disturbs at most the one input whose request it hit. That input is
-// reported failed with the fault's error, holding no more than a clean run
-// leaves; every other is taken apart completely.
+// turn, with strace's fault injection: whatever fails, the batch ends by itself, changes no input,
+// and a fault disturbs at most the one input whose request it hit. That input is reported failed
+// with the fault's error, holding no more than a clean run leaves; every other is taken apart
+// completely.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 const std::set<std::string> kInjectable = {"read",  "write",      "openat", "lseek",
                                            "close", "newfstatat", "mkdir",  "getdents64"};
 constexpr int kInjectedError = 5;  // EIO
-constexpr std::string_view kTraced = "trace=read,write,openat,lseek,close,newfstatat,mkdir,getdents64";
+constexpr std::string_view kTraced =
+    "trace=read,write,openat,lseek,close,newfstatat,mkdir,getdents64";
 
 bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
 
@@ -83,10 +84,10 @@ std::map<std::string, Target> ReadTargets(const fs::path& trace, const fs::path&
   return targets;
 }
 
-std::vector<std::string> Launcher(const fs::path& root, const fs::path& trace,
-                                  const Target* target, const std::string& inject) {
-  std::vector<std::string> launcher = {"strace", "-f", "-y", "-o", trace.string(), "-e",
-                                       std::string(kTraced)};
+std::vector<std::string> Launcher(const fs::path& root, const fs::path& trace, const Target* target,
+                                  const std::string& inject) {
+  std::vector<std::string> launcher = {
+      "strace", "-f", "-y", "-o", trace.string(), "-e", std::string(kTraced)};
   if (target != nullptr) {
     launcher.insert(launcher.end(), {"-P", (root / target->below_root).string()});
     for (const std::string& name : target->relative_names) {
@@ -173,8 +174,8 @@ TEST(BatchFaultInjection, AFaultDisturbsOnlyTheInputItHits) {
   {
     ScratchFolder folder;
     WriteInputs(folder);
-    const RunResult run =
-        folder.Run(BatchSetup(folder, Launcher(folder.root(), folder.root() / "trace", nullptr, "")));
+    const RunResult run = folder.Run(
+        BatchSetup(folder, Launcher(folder.root(), folder.root() / "trace", nullptr, "")));
     ASSERT_EQ(run.status, 0) << run.errors;
     targets = ReadTargets(folder.root() / "trace", folder.root(), folder.work());
     clean = folder.Files();
@@ -194,10 +195,9 @@ TEST(BatchFaultInjection, AFaultDisturbsOnlyTheInputItHits) {
         ScratchFolder folder;
         WriteInputs(folder);
         const fs::path trace = folder.root() / "trace";
-        const RunResult run = folder.Run(BatchSetup(
-            folder,
-            Launcher(folder.root(), trace, &target,
-                     name + ":error=EIO:when=" + std::to_string(ordinal))));
+        const RunResult run = folder.Run(
+            BatchSetup(folder, Launcher(folder.root(), trace, &target,
+                                        name + ":error=EIO:when=" + std::to_string(ordinal))));
         ++runs;
         ASSERT_NE(ReadFile(trace).find("(INJECTED)"), std::string::npos) << what << " never failed";
         ExpectOnlyTheInputHitDisturbed(folder, run, clean, what);

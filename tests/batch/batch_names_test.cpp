@@ -102,9 +102,8 @@ TEST(BatchNames, EveryInputGetsAFolderOfItsOwnInsideTheOutputFolder) {
       EXPECT_EQ(record.at("input"), Absolute(folder, expected.input));
       EXPECT_EQ(record.at("folder"), expected.folder);
       EXPECT_EQ(record.at("wanted_folder"), expected.wanted);
-      const std::string relative = expected.input.starts_with("@/")
-                                       ? expected.input.substr(2)
-                                       : expected.input;
+      const std::string relative =
+          expected.input.starts_with("@/") ? expected.input.substr(2) : expected.input;
       const std::string name = fs::path(relative).filename().string();
       ExpectAsAlone(folder, record, RunAlone(name, inputs.at(relative)));
       EXPECT_EQ(folder.Files().at(relative), AsText(inputs.at(relative))) << "input changed";

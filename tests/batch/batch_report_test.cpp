@@ -12,9 +12,10 @@ namespace fs = std::filesystem;
 Bytes Tune(const std::string& author, const std::string& name) {
   return LayOutAy({.author = author,
                    .misc = "m",
-                   .songs = {{.name = name, .blocks = {{.address = 0x8000, .chunk = "a"},
-                                                       {.address = 0x9000, .chunk = "b"},
-                                                       {.address = 0xa000, .chunk = "a"}}},
+                   .songs = {{.name = name,
+                              .blocks = {{.address = 0x8000, .chunk = "a"},
+                                         {.address = 0x9000, .chunk = "b"},
+                                         {.address = 0xa000, .chunk = "a"}}},
                              {.name = "two", .blocks = {{.address = 0x8000, .chunk = "a"}}}},
                    .chunks = {{"a", Counting(30)}, {"b", Counting(20, 50)}}})
       .Build();
@@ -35,11 +36,13 @@ Bytes Short() {
 }
 
 Bytes NegativePointer() {
-  ByteLayout layout = LayOutAy({.songs = {{.name = "S", .blocks = {{.address = 0x8000, .chunk = "a"},
-                                                                   {.address = 0x9000, .chunk = "b"}}},
-                                          {.name = "T", .blocks = {{.address = 0x8000, .chunk = "a"},
-                                                                   {.address = 0x9000, .chunk = "b"}}}},
-                                .chunks = {{"a", Counting(30)}, {"b", Counting(20, 50)}}});
+  ByteLayout layout = LayOutAy(
+      {.songs = {{.name = "S",
+                  .blocks = {{.address = 0x8000, .chunk = "a"}, {.address = 0x9000, .chunk = "b"}}},
+                 {.name = "T",
+                  .blocks = {{.address = 0x8000, .chunk = "a"},
+                             {.address = 0x9000, .chunk = "b"}}}},
+       .chunks = {{"a", Counting(30)}, {"b", Counting(20, 50)}}});
   layout.Set("BlockDataRef1.2", -30000);
   return layout.Build();
 }
@@ -202,8 +205,9 @@ TEST(BatchReport, HelpVersionAndOptionsEnd) {
   help.program = Program::kBatch;
   const RunResult shown = folder.Run(help);
   EXPECT_EQ(shown.status, 0);
-  EXPECT_TRUE(shown.console.starts_with("Usage: tunsnip-batch [-j N] [-o OUTDIR] [--report FILE] "
-                                        "PATH...\n"));
+  EXPECT_TRUE(
+      shown.console.starts_with("Usage: tunsnip-batch [-j N] [-o OUTDIR] [--report FILE] "
+                                "PATH...\n"));
   RunSetup version{{"--version"}};
   version.program = Program::kBatch;
   EXPECT_TRUE(folder.Run(version).console.starts_with("tunsnip-batch "));

@@ -12,7 +12,8 @@ AloneRun RunAlone(const std::string& name, const std::optional<Bytes>& input,
                   const AloneSetup& setup) {
   ScratchFolder folder;
   if (input) folder.Write(name, *input);
-  if (!setup.folder_in_the_way.empty()) fs::create_directory(folder.work() / setup.folder_in_the_way);
+  if (!setup.folder_in_the_way.empty())
+    fs::create_directory(folder.work() / setup.folder_in_the_way);
   RunSetup run_setup{{name}};
   run_setup.file_size_limit = setup.file_size_limit;
   const RunResult run = folder.Run(run_setup);

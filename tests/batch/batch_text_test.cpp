@@ -23,9 +23,9 @@ TEST(BatchText, JsonTextKeepsEveryByte) {
 
 TEST(BatchText, FolderNamesStayInsideTheirFolder) {
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {"Dizzy.ay", "Dizzy"},  {"a.b.AY", "a.b"},      {"..ay", "..ay"},
-      {"...ay", "...ay"},     {"..x.ay", "..x"},      {".ay", ".ay"},
-      {"noext", "noext"},     {"my tune.ay", "my tune"}, {"", "_"},
+      {"Dizzy.ay", "Dizzy"}, {"a.b.AY", "a.b"},         {"..ay", "..ay"},
+      {"...ay", "...ay"},    {"..x.ay", "..x"},         {".ay", ".ay"},
+      {"noext", "noext"},    {"my tune.ay", "my tune"}, {"", "_"},
   };
   for (const auto& [file, folder] : rows) EXPECT_EQ(FolderNameFor(file), folder) << file;
 }
