@@ -92,11 +92,13 @@ TEST(BatchReport, AllDoneIsStatusZero) {
   ScratchFolder folder;
   folder.Write("in/a.ay", Good());
   folder.Write("in/deeper/b.ay", Good());
-  const BatchRun batch = RunBatch(folder, {"in"});
+  // An output folder whose parents are missing too.
+  const BatchRun batch = RunBatch(folder, {"-o", "new/out", "in"});
   EXPECT_EQ(batch.run.status, 0);
   EXPECT_EQ(batch.run.errors, "tunsnip-batch: 2 files: 2 done, 0 not AY, 0 not EMUL, 0 failed\n");
   ASSERT_EQ(batch.records.size(), 2u);
-  EXPECT_EQ(batch.records[1].at("folder"), "out/deeper/b");
+  EXPECT_EQ(batch.records[1].at("folder"), "new/out/deeper/b");
+  EXPECT_TRUE(folder.Files().count("new/out/deeper/b/b.INI"));
   // Without -o the folders go to the current folder, named as they are.
   RunSetup here{{"--report", (folder.root() / "here.jsonl").string(), "in/a.ay"}};
   here.program = Program::kBatch;
