@@ -113,7 +113,9 @@ std::vector<Request> TraceRequests(const ScratchFolder& folder, const std::strin
 bool RunWithFault(const Bytes& input, const std::string& argument, const Request& request,
                   std::optional<ScratchFolder>& folder, RunResult& run) {
   int before_start = request.since_exec - request.ordinal;
-  for (int attempt = 0; attempt < 5; ++attempt) {
+  // A sanitizer's start-up reads /proc/self/maps a varying number of times,
+  // often one of two counts at random: enough attempts that both come up.
+  for (int attempt = 0; attempt < 20; ++attempt) {
     folder.emplace();
     folder->Write(argument, input);
     const fs::path trace = folder->root() / "injected-trace";
