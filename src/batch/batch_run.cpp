@@ -209,8 +209,6 @@ std::size_t CountInputs(const BatchOptions& options) {
 }  // namespace
 
 int RunBatch(const BatchOptions& options) {
-  constexpr int kDone = 0;
-  constexpr int kIncomplete = 1;
   StatusStream status(io::StandardErrorIsTerminal());
   if (!options.report_path.empty() && options.report_path != "-" && ReportIsAnInput(options)) {
     status.Complain(BatchFailure{options.report_path, "is one of the inputs: no report there"});
@@ -241,7 +239,7 @@ int RunBatch(const BatchOptions& options) {
   pipeline.Finish();
   const OutcomeCounts& counts = reporter.Close();
   status.Finish("tunsnip-batch: " + counts.Summary());
-  return counts.AllDone() && !status.Complained() ? kDone : kIncomplete;
+  return counts.AllDone() && !status.Complained() ? kAllDone : kIncomplete;
 }
 
 }  // namespace batch

@@ -5,8 +5,13 @@
 
 namespace batch {
 
-// Returns the exit status: 0 when every input was taken apart completely and
-// nothing of the batch's own failed, else 1.
+// tunsnip-batch's exit statuses.
+inline constexpr int kAllDone = 0;
+inline constexpr int kIncomplete = 1;
+inline constexpr int kWrongCommandLine = 2;
+
+// Returns the exit status: kAllDone when every input was taken apart
+// completely and nothing of the batch's own failed, else kIncomplete.
 int RunBatch(const BatchOptions& options);
 
 }  // namespace batch

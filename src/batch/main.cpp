@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr int kDone = 0;
-constexpr int kIncomplete = 1;
-constexpr int kWrongCommandLine = 2;
-
 constexpr std::string_view kHelp =
     "Usage: tunsnip-batch [-j N] [-o OUTDIR] [--report FILE] PATH...\n"
     "Takes every AY file apart as tunsnip does, each in a folder of its own:\n"
@@ -35,7 +31,8 @@ constexpr std::string_view kHelp =
     "folder or the report could not be made), 2 a wrong command line.\n";
 
 int Printed(bool ok) {
-  return ok && std::fflush(stdout) == 0 && !std::ferror(stdout) ? kDone : kIncomplete;
+  return ok && std::fflush(stdout) == 0 && !std::ferror(stdout) ? batch::kAllDone
+                                                                : batch::kIncomplete;
 }
 
 }  // namespace
@@ -54,7 +51,7 @@ int main(int argc, char** argv) {
     batch::StatusStream status(false);
     status.Complain(*wrong);
     std::fputs("Try 'tunsnip-batch --help'.\n", stderr);
-    return kWrongCommandLine;
+    return batch::kWrongCommandLine;
   }
   return batch::RunBatch(std::get<batch::BatchOptions>(command));
 }

@@ -24,8 +24,6 @@ constexpr int kInjectedError = 5;  // EIO
 constexpr std::string_view kTraced =
     "trace=read,write,openat,lseek,close,newfstatat,mkdir,getdents64";
 
-bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
-
 // A file or folder of the scene's that the batch works on, and every name by
 // which a request of the clean run reached it: strace's -P picks requests by
 // those, so that the runtime's own (a sanitizer's, the loader's) never fail.

@@ -33,17 +33,6 @@ BatchRun RunBatch(const ScratchFolder& folder, const std::vector<std::string>& a
   return batch;
 }
 
-std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  if (!fs::is_directory(folder)) return files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), folder).generic_string()] = ReadFile(entry.path());
-    }
-  }
-  return files;
-}
-
 fs::path FolderOf(const ScratchFolder& folder, const ReportRecord& record) {
   std::string path = record.at("folder");
 #ifdef TUNSNIP_UNDER_WINE

@@ -41,9 +41,6 @@ struct BatchRun {
 BatchRun RunBatch(const ScratchFolder& folder, const std::vector<std::string>& arguments,
                   RunSetup setup = {});
 
-// Every regular file below `folder`, by path relative to it.
-std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder);
-
 // The record's output folder, as a path below folder.work().
 std::filesystem::path FolderOf(const ScratchFolder& folder, const ReportRecord& record);
 

@@ -38,8 +38,6 @@ struct Request {
 // (if any) and its result.
 const std::regex kCall(R"(^(\w+)\((\w+)(?:, \"([^\"]*)\")?.* = (-?\d+))");
 
-bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
-
 // Requests of one name in a trace: how many came before our own (a sanitized
 // build reads a varying number of times before main), and the ordinal among
 // ours of the one that strace made fail.

@@ -214,25 +214,28 @@ RunResult ScratchFolder::RunOnce(const RunSetup& setup) const {
   return result;
 }
 
-std::map<std::string, std::string> ScratchFolder::Files() const {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(work_)) {
-    if (entry.is_regular_file() && !entry.is_symlink()) {
-      files[fs::relative(entry.path(), work_).string()] = ReadFile(entry.path());
-    }
-  }
-  return files;
-}
+std::map<std::string, std::string> ScratchFolder::Files() const { return FilesBelow(work_); }
 
-std::set<std::string> ScratchFolder::FileNames() const {
+std::set<std::string> ScratchFolder::FileNames() const { return FileNamesBelow(work_); }
+
+std::set<std::string> FileNamesBelow(const fs::path& folder) {
   std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(work_)) {
+  if (!fs::is_directory(folder)) return names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
     if (entry.is_regular_file() && !entry.is_symlink()) {
-      names.insert(fs::relative(entry.path(), work_).string());
+      names.insert(fs::relative(entry.path(), folder).generic_string());
     }
   }
   return names;
 }
+
+std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const std::string& name : FileNamesBelow(folder)) files[name] = ReadFile(folder / name);
+  return files;
+}
+
+bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
 
 std::string ReadTail(const fs::path& path, std::size_t count) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);

@@ -92,6 +92,14 @@ class ScratchFolder {
   std::filesystem::path work_;
 };
 
+// Every regular file below `folder` (links aside), by path relative to it,
+// with or without its content; none when there is no such folder.
+std::set<std::string> FileNamesBelow(const std::filesystem::path& folder);
+std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder);
+
+// True where strace can be run, for the tests that make requests fail with it.
+bool HaveStrace();
+
 std::string ReadFile(const std::filesystem::path& path);
 // The last `count` bytes of the file (all of it when shorter).
 std::string ReadTail(const std::filesystem::path& path, std::size_t count);
