@@ -2,6 +2,8 @@
 // the command line's refusals and the progress line a person watches.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "batch/batch_scenes.h"
 
 namespace fixture {
@@ -212,7 +214,11 @@ TEST(BatchReport, HelpVersionAndOptionsEnd) {
                                 "PATH...\n"));
   RunSetup version{{"--version"}};
   version.program = Program::kBatch;
-  EXPECT_TRUE(folder.Run(version).console.starts_with("tunsnip-batch "));
+  const RunResult versioned = folder.Run(version);
+  EXPECT_EQ(versioned.status, 0);
+  EXPECT_TRUE(
+      std::regex_match(versioned.console, std::regex("tunsnip-batch [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << versioned.console;
   // After "--" a name that starts with "-" is a PATH.
   folder.Write("-j.ay", Good());
   const BatchRun batch = RunBatch(folder, {"--", "-j.ay"});
