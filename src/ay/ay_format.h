@@ -75,6 +75,22 @@ inline constexpr std::int32_t kPointsRefAt = 10;
 inline constexpr std::int32_t kBlockListRefAt = 12;
 inline constexpr std::int32_t kBlockDataRefAt = 4;
 
+// The Z80's address space: no block loads past its top.
+inline constexpr std::int64_t kAddressSpace = 0x10000;
+
+// A block's length as the loader takes it: cut first at the top of the
+// address space, then at the end of a file of `file_size` bytes. Past the
+// end the difference is negative and its low 16 bits are kept on purpose:
+// such a block's extraction then falls short.
+constexpr std::uint16_t CutBlockLength(std::uint16_t address, std::uint16_t stored_length,
+                                       std::int32_t offset, std::int32_t file_size) {
+  std::int64_t length = stored_length;
+  if (address + length > kAddressSpace) length = kAddressSpace - address;
+  if (std::int64_t{file_size} < std::int64_t{offset} + length)
+    length = file_size - std::int64_t{offset};
+  return static_cast<std::uint16_t>(length);
+}
+
 TAyHeader DecodeHeader(std::span<const std::uint8_t, TAyHeader::kSize> bytes);
 TSongEntry DecodeSongEntry(std::span<const std::uint8_t, TSongEntry::kSize> bytes);
 TSongData DecodeSongData(std::span<const std::uint8_t, TSongData::kSize> bytes);

@@ -25,8 +25,6 @@ thread_local std::deque<TBlockList> block_lists;
 thread_local std::map<std::int32_t, const std::string*> names_read_at;
 thread_local std::map<std::int32_t, const TBlockList*> lists_read_at;
 
-constexpr std::uint32_t kAddressSpace = 0x10000;
-
 template <std::size_t N>
 std::array<std::uint8_t, N> ReadBytes() {
   std::array<std::uint8_t, N> bytes{};
@@ -69,21 +67,13 @@ void ReadBlock(TBlockList& list, TWordField load_field) {
   const std::uint16_t address = SwapWord(load_field);
   list.BlockAddrs.push_back(address);
 
-  std::uint32_t length = SwapWord(ReadWord());
-  if (address + length > kAddressSpace) length = kAddressSpace - address;
-
+  const std::uint16_t stored_length = SwapWord(ReadWord());
   const TWordField data_ref = ReadWord();
   const std::int32_t ref_position = io::FilePosition(ay_file) - 2;
   const auto offset =
       static_cast<std::int32_t>(std::int64_t{ref_position} + SwapSmallInt(data_ref));
-
-  const std::int32_t size = io::FileLength(ay_file);
-  // Past the end of the file the difference is negative; its low 16 bits are
-  // kept on purpose, and the block's extraction then falls short.
-  if (std::int64_t{size} < std::int64_t{offset} + length) {
-    length = static_cast<std::uint16_t>(std::int64_t{size} - offset);
-  }
-  list.BlockLengths.push_back(static_cast<std::uint16_t>(length));
+  list.BlockLengths.push_back(
+      CutBlockLength(address, stored_length, offset, io::FileLength(ay_file)));
   list.BlockOffsets.push_back(offset);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,12 +33,11 @@ constexpr Position kBlockEntrySize = ay::TBlockEntry::kSize;
 
 constexpr Position kReachBack = -32768;
 constexpr Position kReachAhead = 32767;
-constexpr Position kAddressSpace = 0x10000;
 // The header's SpecialPlayerRef is 0: its two bytes are a 0 that every empty
 // text can point to.
 constexpr Position kEmptyText = 10;
-// A song record holds no channel map of its own in the INI: A, B, C and the
-// noise as the player sets them up, as every file of the corpus has it.
+// A song without a channel map of its own gets A, B, C and the noise as the
+// player sets them up, as every file of the corpus has it.
 constexpr std::array<std::uint8_t, 4> kChannelMap = {0, 1, 2, 3};
 
 // Where a BIN name's bytes are kept: inside stored chunk `chunk` from
@@ -53,6 +53,7 @@ struct BinPlace {
 using ListContent = std::vector<std::pair<std::uint16_t, int>>;
 
 struct SongRecord {
+  std::array<std::uint8_t, 4> channel_map{};
   std::uint16_t song_length = 0;
   std::uint16_t fade_length = 0;
   std::uint8_t high_reg = 0;
@@ -130,7 +131,7 @@ constexpr std::size_t kMostContainmentWork = 200'000'000;
 // chunk, or found inside a longer chunk where no other name lies. Two names
 // with the same bytes and length must not share a place.
 void PlaceBins(Parts& parts, const TStitchTune& tune,
-               const std::map<std::string, std::string>& bins) {
+               const std::map<std::string, std::string>& bins, bool share_inside) {
   for (const TStitchSong& song : tune.Songs) {
     for (const TStitchBlock& block : song.Blocks) {
       const auto id = static_cast<int>(parts.bin_names.size());
@@ -141,7 +142,7 @@ void PlaceBins(Parts& parts, const TStitchTune& tune,
   parts.bins.assign(order.size(), BinPlace{});
   std::size_t total = 0;
   for (const std::string& name : order) total += bins.at(name).size();
-  const bool look_inside = total * order.size() <= kMostContainmentWork;
+  const bool look_inside = share_inside && total * order.size() <= kMostContainmentWork;
 
   // Longest first, so that shorter contents can be found inside longer ones.
   std::vector<std::string> by_length = order;
@@ -205,22 +206,38 @@ std::size_t TrailingZeros(std::string_view bytes) {
   return last == std::string_view::npos ? bytes.size() : bytes.size() - 1 - last;
 }
 
+// The 0 bytes a song record starts with, up to its pointers.
+std::size_t RecordLeadingZeros(const SongRecord& record) {
+  std::string bytes(record.channel_map.begin(), record.channel_map.end());
+  for (const std::uint16_t word : {record.song_length, record.fade_length}) {
+    const ay::TWordField field = ay::WordField(word);
+    bytes.append(field.begin(), field.end());
+  }
+  bytes += static_cast<char>(record.high_reg);
+  bytes += static_cast<char>(record.low_reg);
+  return LeadingZeros(bytes);
+}
+
 std::string PointsBytes(const std::array<std::uint16_t, 3>& points) {
   const auto bytes = ay::EncodeSongPoints(
       {ay::WordField(points[0]), ay::WordField(points[1]), ay::WordField(points[2])});
   return std::string(bytes.begin(), bytes.end());
 }
 
-Parts GatherParts(const TStitchTune& tune, const std::map<std::string, std::string>& bins) {
+// With `share_inside` false every BIN file is a chunk of its own, as each
+// block of the original had a place of its own.
+Parts GatherParts(const TStitchTune& tune, const std::map<std::string, std::string>& bins,
+                  bool share_inside) {
   Parts parts;
-  PlaceBins(parts, tune, bins);
+  PlaceBins(parts, tune, bins, share_inside);
   parts.author = TextId(parts, tune.Creator);
   parts.misc = TextId(parts, tune.Misc);
   for (const TStitchSong& song : tune.Songs) {
     parts.names.push_back(TextId(parts, song.Name));
     SongRecord record;
-    record.song_length = song.SongLength;
-    record.fade_length = song.FadeLength;
+    record.channel_map = song.ChannelMap.value_or(kChannelMap);
+    record.song_length = song.SongLength.value_or(0);
+    record.fade_length = song.FadeLength.value_or(0);
     record.high_reg = song.HighReg;
     record.low_reg = song.LowReg;
     record.points = KeepOnce(parts.points, {song.Stack, song.Init, song.Interrupt});
@@ -248,7 +265,16 @@ Parts GatherParts(const TStitchTune& tune, const std::map<std::string, std::stri
 
 // Which chunks go before the records (the first `before`), which between the
 // two groups of lists (up to `between`), and which lists wait in the second group.
+// Where the texts go: right after the song table, which suits all but long
+// texts; the long ones at the end; all of them after the first lists, or at
+// the end, so that the records stay within reach of the table.
+enum class TextsAt { kFront, kLongLast, kAfterLists, kLast };
+
+// Texts at least this long are long: a few of them fill a pointer's reach.
+constexpr std::size_t kLongText = 256;
+
 struct Arrangement {
+  TextsAt texts = TextsAt::kFront;
   std::size_t before = 0;
   std::size_t between = 0;
   std::vector<bool> later;
@@ -315,20 +341,37 @@ class Cursor {
   Position trailing_zeros_ = 0;
 };
 
-Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrangement) {
-  Positions at;
-  Cursor cursor(at.table + static_cast<Position>(songs) * kEntrySize, arrangement.overlap);
-  at.texts.assign(parts.texts.size(), 0);
-  for (std::size_t t = 0; t < parts.texts.size(); ++t) {
-    if (parts.text_host[t].first >= 0) continue;
-    at.texts[t] = cursor.Put(static_cast<Position>(parts.texts[t].size() + 1), 0, 1);
-  }
+// Texts that end another text lie inside it.
+void PlaceSharedTexts(const Parts& parts, Positions& at) {
   for (std::size_t t = 0; t < parts.texts.size(); ++t) {
     const auto [host, offset] = parts.text_host[t];
     if (host >= 0) {
       at.texts[t] = at.texts[static_cast<std::size_t>(host)] + static_cast<Position>(offset);
     }
   }
+}
+
+Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrangement) {
+  Positions at;
+  Cursor cursor(at.table + static_cast<Position>(songs) * kEntrySize, arrangement.overlap);
+  at.texts.assign(parts.texts.size(), 0);
+  const auto put_texts = [&](bool long_ones) {
+    for (std::size_t t = 0; t < parts.texts.size(); ++t) {
+      if (parts.text_host[t].first >= 0 || (parts.texts[t].size() >= kLongText) != long_ones) {
+        continue;
+      }
+      at.texts[t] = cursor.Put(static_cast<Position>(parts.texts[t].size() + 1), 0, 1);
+    }
+  };
+  const auto put_texts_at = [&](std::initializer_list<TextsAt> here) {
+    for (const TextsAt place : here) {
+      if (arrangement.texts != place) continue;
+      put_texts(false);
+      put_texts(true);
+    }
+  };
+  put_texts_at({TextsAt::kFront});
+  if (arrangement.texts == TextsAt::kLongLast) put_texts(false);
   at.chunks.assign(parts.chunks.size(), 0);
   const auto put_chunks = [&](std::size_t from, std::size_t to) {
     std::vector<std::size_t> order;
@@ -370,13 +413,14 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
     }
   };
   put_chunks(0, arrangement.before);
-  for (std::size_t r = 0; r < parts.records.size(); ++r) {
-    // The channel map starts with a 0; the last field is a pointer.
-    at.records.push_back(cursor.Put(kRecordSize, 1, 0));
+  for (const SongRecord& record : parts.records) {
+    // The last field is a pointer, never known to hold a 0.
+    at.records.push_back(cursor.Put(kRecordSize, RecordLeadingZeros(record), 0));
   }
   if (!arrangement.points_after_lists) put_points();
   put_lists(false);
   if (arrangement.points_after_lists) put_points();
+  put_texts_at({TextsAt::kAfterLists});
   put_chunks(arrangement.before, arrangement.between);
   put_lists(true);
   at.copies.assign(parts.chunks.size(), -1);
@@ -387,6 +431,9 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
         cursor.Put(static_cast<Position>(chunk.size()), LeadingZeros(chunk), TrailingZeros(chunk));
   }
   put_chunks(arrangement.between, parts.chunks.size());
+  put_texts_at({TextsAt::kLast});
+  if (arrangement.texts == TextsAt::kLongLast) put_texts(true);
+  PlaceSharedTexts(parts, at);
   at.end = cursor.End();
   return at;
 }
@@ -433,24 +480,41 @@ std::vector<std::size_t> UnreachableEntries(const Parts& parts, const Positions&
 class Layout {
  public:
   Layout(const TStitchTune& tune, const std::map<std::string, std::string>& bins,
-         const std::string& ini_name)
-      : tune_(tune), parts_(GatherParts(tune, bins)), ini_name_(ini_name) {}
+         const std::string& ini_name, bool share_inside)
+      : tune_(tune), parts_(GatherParts(tune, bins, share_inside)), ini_name_(ini_name) {}
 
   // The smallest arrangement whose pointers all reach; the first of equals.
+  // Texts after the table first, as most files have them; elsewhere only
+  // when no arrangement with them there holds.
   Result<std::string> Build() {
     std::optional<StitchFailure> first_failure;
-    std::optional<Positions> best;
-    for (const Arrangement& arrangement : Candidates()) {
-      Positions at = Place(parts_, tune_.Songs.size(), arrangement);
-      if (Failed failed = Check(at)) {
-        // What keeps the plainest arrangement from holding is what a person can change.
-        if (!first_failure && !arrangement.overlap) first_failure = failed;
-      } else if (!best || at.end < best->end) {
-        best = std::move(at);
+    for (const auto& texts :
+         {std::vector{TextsAt::kFront},
+          std::vector{TextsAt::kLongLast, TextsAt::kAfterLists, TextsAt::kLast}}) {
+      std::optional<Positions> best;
+      for (const TextsAt place : texts) {
+        for (const Arrangement& arrangement : Candidates(place)) {
+          Positions at = Place(parts_, tune_.Songs.size(), arrangement);
+          if (Failed failed = Check(at)) {
+            // What keeps the plainest arrangement from holding is what a person can change.
+            if (!first_failure && !arrangement.overlap) first_failure = failed;
+          } else if (!best || at.end < best->end) {
+            best = std::move(at);
+          }
+        }
       }
+      if (best) return Emit(*best);
     }
-    if (!best) return *first_failure;
-    return Emit(*best);
+    return *first_failure;
+  }
+
+  // The parts where their counterparts lie in `original`, each moved on by
+  // what the parts before it grew or shrank; parts the original has no
+  // counterpart of go after the rest.
+  Result<std::string> BuildLikeOriginal(const ay::TAyImage& original) {
+    Positions at = PlaceLikeOriginal(original);
+    if (Failed failed = Check(at)) return *failed;
+    return Emit(at);
   }
 
  private:
@@ -465,10 +529,10 @@ class Layout {
 
   // All chunks after the lists first; then with bytes before the records, so
   // that the lists sit in the middle of them; then with a second group of lists.
-  std::vector<Arrangement> Candidates() const {
+  std::vector<Arrangement> Candidates(TextsAt texts) const {
     const std::size_t chunks = parts_.chunks.size();
     const Position front =
-        kHeaderSize + static_cast<Position>(tune_.Songs.size()) * kEntrySize + TextBytes();
+        kHeaderSize + static_cast<Position>(tune_.Songs.size()) * kEntrySize + TextBytes(texts);
     const Position records = static_cast<Position>(parts_.records.size()) * kRecordSize +
                              static_cast<Position>(parts_.points.size()) * kPointsSize;
     // The most chunks before the records that keep the first record within
@@ -494,6 +558,7 @@ class Layout {
       }
       for (const std::size_t between : {before, most_between}) {
         Arrangement arrangement;
+        arrangement.texts = texts;
         arrangement.before = before;
         arrangement.between = between;
         arrangement.later.assign(parts_.lists.size(), false);
@@ -548,10 +613,15 @@ class Layout {
     }
   }
 
-  Position TextBytes() const {
+  // The bytes of the texts that go before the records.
+  Position TextBytes(TextsAt texts) const {
     Position bytes = 0;
     for (std::size_t t = 0; t < parts_.texts.size(); ++t) {
-      if (parts_.text_host[t].first < 0) bytes += static_cast<Position>(parts_.texts[t].size() + 1);
+      const bool in_front = texts == TextsAt::kFront ||
+                            (texts == TextsAt::kLongLast && parts_.texts[t].size() < kLongText);
+      if (parts_.text_host[t].first < 0 && in_front) {
+        bytes += static_cast<Position>(parts_.texts[t].size() + 1);
+      }
     }
     return bytes;
   }
@@ -576,6 +646,9 @@ class Layout {
                                " would share its place in the file");
         }
       }
+    }
+    if (!Reaches(ay::kSongTableRefAt, at.table)) {
+      return FailAt(1, "the song table lies out of reach of the header");
     }
     if (!Reaches(ay::kAuthorRefAt, TextAt(at, parts_.author))) {
       return FailAt(tune_.CreatorLine, "the Creator= text lies out of reach of the header");
@@ -629,17 +702,146 @@ class Layout {
     return std::nullopt;
   }
 
-  std::string Emit(const Positions& at) const {
-    std::string file(static_cast<std::size_t>(at.end), '\0');
-    const auto put = [&file](Position position, const auto& bytes) {
-      std::copy(bytes.begin(), bytes.end(), file.begin() + position);
+  // One part to place where its counterpart lay in the original.
+  struct Anchored {
+    Position anchor;  // where its counterpart starts; kNowhere for none
+    Position original_size;
+    Position size;
+    Position* place;
+  };
+  static constexpr Position kNowhere = std::numeric_limits<Position>::max();
+
+  Positions PlaceLikeOriginal(const ay::TAyImage& original) const {
+    Positions at;
+    const std::size_t songs = tune_.Songs.size();
+    at.texts.assign(parts_.texts.size(), 0);
+    at.records.assign(parts_.records.size(), 0);
+    at.points.assign(parts_.points.size(), 0);
+    at.lists.assign(parts_.lists.size(), 0);
+    at.chunks.assign(parts_.chunks.size(), 0);
+    at.copies.assign(parts_.chunks.size(), -1);
+    at.empty_bins.assign(parts_.bins.size(), -1);
+    at.empty_bins_later.assign(parts_.bins.size(), -1);
+    at.later.assign(parts_.lists.size(), false);
+
+    std::vector<Anchored> parts;
+    std::vector<bool> text_anchored(parts_.texts.size(), false);
+    const auto text = [&](int id, Position anchor, std::size_t original_length) {
+      if (id < 0 || parts_.text_host[static_cast<std::size_t>(id)].first >= 0) return;
+      const auto t = static_cast<std::size_t>(id);
+      if (text_anchored[t]) return;
+      text_anchored[t] = true;
+      parts.push_back({anchor, static_cast<Position>(original_length + 1),
+                       static_cast<Position>(parts_.texts[t].size() + 1), &at.texts[t]});
     };
+    parts.push_back({original.TableAt, static_cast<Position>(original.Songs.size()) * kEntrySize,
+                     static_cast<Position>(songs) * kEntrySize, &at.table});
+    text(parts_.author, original.AuthorAt, original.Author.size());
+    text(parts_.misc, original.MiscAt, original.Misc.size());
+    std::vector<bool> record_anchored(parts_.records.size(), false);
+    std::vector<bool> points_anchored(parts_.points.size(), false);
+    std::vector<bool> list_anchored(parts_.lists.size(), false);
+    std::vector<bool> chunk_anchored(parts_.chunks.size(), false);
+    for (std::size_t song = 0; song < songs; ++song) {
+      const int counterpart = tune_.Songs[song].OriginalSong;
+      if (counterpart < 0) continue;
+      const ay::TImageSong& was = original.Songs[static_cast<std::size_t>(counterpart)];
+      text(parts_.names[song], was.NameAt, was.Name.size());
+      const auto r = static_cast<std::size_t>(parts_.song_records[song]);
+      if (!record_anchored[r]) {
+        record_anchored[r] = true;
+        parts.push_back({was.DataAt, kRecordSize, kRecordSize, &at.records[r]});
+      }
+      const SongRecord& record = parts_.records[r];
+      const auto p = static_cast<std::size_t>(record.points);
+      if (!points_anchored[p]) {
+        points_anchored[p] = true;
+        parts.push_back({was.PointsAt, kPointsSize, kPointsSize, &at.points[p]});
+      }
+      if (record.list < 0) continue;
+      const auto l = static_cast<std::size_t>(record.list);
+      if (!list_anchored[l]) {
+        list_anchored[l] = true;
+        parts.push_back({was.ListAt, static_cast<Position>(was.Blocks.size()) * kBlockEntrySize + 2,
+                         ListSize(parts_.lists[l]), &at.lists[l]});
+      }
+      for (std::size_t k = 0; k < parts_.lists[l].size() && k < was.Blocks.size(); ++k) {
+        const int chunk = parts_.bins[static_cast<std::size_t>(parts_.lists[l][k].second)].chunk;
+        if (chunk < 0 || chunk_anchored[static_cast<std::size_t>(chunk)]) continue;
+        const auto c = static_cast<std::size_t>(chunk);
+        chunk_anchored[c] = true;
+        parts.push_back({was.Blocks[k].Offset, was.Blocks[k].Length,
+                         static_cast<Position>(parts_.chunks[c].size()), &at.chunks[c]});
+      }
+    }
+    // What the original has no counterpart of.
+    for (std::size_t t = 0; t < parts_.texts.size(); ++t) text(static_cast<int>(t), kNowhere, 0);
+    const auto rest = [&](std::vector<bool>& anchored, std::vector<Position>& places,
+                          const auto& size_of) {
+      for (std::size_t i = 0; i < anchored.size(); ++i) {
+        if (!anchored[i]) parts.push_back({kNowhere, 0, size_of(i), &places[i]});
+      }
+    };
+    rest(record_anchored, at.records, [](std::size_t) { return kRecordSize; });
+    rest(points_anchored, at.points, [](std::size_t) { return kPointsSize; });
+    rest(list_anchored, at.lists, [&](std::size_t l) { return ListSize(parts_.lists[l]); });
+    rest(chunk_anchored, at.chunks,
+         [&](std::size_t c) { return static_cast<Position>(parts_.chunks[c].size()); });
+
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const Anchored& a, const Anchored& b) { return a.anchor < b.anchor; });
+    Position shift = 0;
+    Position end = kHeaderSize;
+    Position last_anchor = -1;
+    for (const Anchored& part : parts) {
+      // Two parts where the original had one (an edited copy of a shared
+      // text) cannot both lie there.
+      if (part.anchor == kNowhere || part.anchor == last_anchor) {
+        *part.place = end;
+      } else {
+        *part.place = part.anchor + shift;
+        shift += part.size - part.original_size;
+        last_anchor = part.anchor;
+      }
+      end = std::max(end, *part.place + part.size);
+    }
+    PlaceSharedTexts(parts_, at);
+    for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
+      for (std::size_t k = 0; k < parts_.lists[l].size(); ++k) {
+        const auto bin = static_cast<std::size_t>(parts_.lists[l][k].second);
+        if (parts_.bins[bin].chunk < 0 && at.empty_bins[bin] < 0) {
+          at.empty_bins[bin] = EntryField(at, static_cast<int>(l), k);
+        }
+      }
+    }
+    at.end = end;
+    return at;
+  }
+
+  // The file's bytes; refused when two parts would need different bytes at
+  // one place, which only an arrangement taken over from elsewhere can ask.
+  Result<std::string> Emit(const Positions& at) const {
+    std::string file(static_cast<std::size_t>(at.end), '\0');
+    std::vector<bool> written(file.size(), false);
+    bool clash = false;
+    const auto put = [&](Position position, const auto& bytes) {
+      auto place = static_cast<std::size_t>(position);
+      for (const auto byte : bytes) {
+        const auto value = static_cast<char>(byte);
+        clash = clash || (written[place] && file[place] != value);
+        file[place] = value;
+        written[place++] = true;
+      }
+    };
+    const std::array<std::uint8_t, 2> zero_word = {0, 0};
     const auto ref = [](Position field, Position target) {
       return ay::SmallIntField(static_cast<std::int16_t>(target - field));
     };
     ay::TAyHeader header;
     header.Magic = ay::kMagic;
     header.FileType = ay::kEmulType;
+    header.FileVersion = tune_.FileVersion.value_or(0);
+    header.PlayerVersion = tune_.PlayerVersion.value_or(0);
     header.AuthorRef = ref(ay::kAuthorRefAt, TextAt(at, parts_.author));
     header.MiscRef = ref(ay::kMiscRefAt, TextAt(at, parts_.misc));
     header.LastSongIndex = static_cast<std::uint8_t>(tune_.Songs.size() - 1);
@@ -654,12 +856,12 @@ class Layout {
                                       ref(entry + ay::kSongDataRefAt, record)}));
     }
     for (std::size_t t = 0; t < parts_.texts.size(); ++t) {
-      if (parts_.text_host[t].first < 0) put(at.texts[t], parts_.texts[t]);
+      if (parts_.text_host[t].first < 0) put(at.texts[t], parts_.texts[t] + '\0');
     }
     for (std::size_t r = 0; r < parts_.records.size(); ++r) {
       const SongRecord& record = parts_.records[r];
       ay::TSongData data;
-      data.ChannelMap = kChannelMap;
+      data.ChannelMap = record.channel_map;
       data.SongLength = ay::WordField(record.song_length);
       data.FadeLength = ay::WordField(record.fade_length);
       data.HighRegByte = record.high_reg;
@@ -687,12 +889,14 @@ class Layout {
                                          ay::WordField(static_cast<std::uint16_t>(place.length)),
                                          ref(field, BinAt(parts_, at, static_cast<int>(l), bin))}));
       }
-      // The list's closing 0 is already there.
+      put(EntryField(at, static_cast<int>(l), parts_.lists[l].size()) - ay::kBlockDataRefAt,
+          zero_word);
     }
     for (std::size_t c = 0; c < parts_.chunks.size(); ++c) {
       put(at.chunks[c], parts_.chunks[c]);
       if (at.copies[c] >= 0) put(at.copies[c], parts_.chunks[c]);
     }
+    if (clash) return FailAt(1, "the parts do not fit where the original had them");
     return file;
   }
 
@@ -705,12 +909,13 @@ class Layout {
 
 Result<std::string> LayOutAyFile(const TStitchTune& tune,
                                  const std::map<std::string, std::string>& bins,
-                                 const std::string& ini_name) {
+                                 const std::string& ini_name, const ay::TAyImage* original) {
   for (std::size_t song = 0; song < tune.Songs.size(); ++song) {
     for (std::size_t k = 0; k < tune.Songs[song].Blocks.size(); ++k) {
       const TStitchBlock& block = tune.Songs[song].Blocks[k];
       const std::size_t length = bins.at(block.BinName).size();
-      if (static_cast<Position>(block.Address) + static_cast<Position>(length) > kAddressSpace) {
+      if (static_cast<Position>(block.Address) + static_cast<Position>(length) >
+          ay::kAddressSpace) {
         return StitchFailure{ini_name + ":" + std::to_string(block.AddressLine),
                              "song " + std::to_string(song) + ", block " + std::to_string(k + 1) +
                                  ": " + block.BinName + " holds " + std::to_string(length) +
@@ -719,7 +924,12 @@ Result<std::string> LayOutAyFile(const TStitchTune& tune,
       }
     }
   }
-  return Layout(tune, bins, ini_name).Build();
+  Result<std::string> built = Layout(tune, bins, ini_name, true).Build();
+  if (built.ok() || original == nullptr) return built;
+  Result<std::string> like_original =
+      Layout(tune, bins, ini_name, false).BuildLikeOriginal(*original);
+  if (like_original.ok()) return like_original;
+  return built;
 }
 
 }  // namespace stitch

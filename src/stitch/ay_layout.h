@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "ay/ay_image.h"
 #include "stitch/stitch_failure.h"
 #include "stitch/stitch_tune.h"
 
@@ -16,9 +17,12 @@ namespace stitch {
 // share one place, and no two BIN names share one, so that taking the file
 // apart again gives the same names. Refuses, naming song and block (at their
 // lines in `ini_name`), a block that would run past address 65535 and a file
-// whose pointers cannot all reach.
+// whose pointers cannot all reach. With the `original` the tune was taken
+// from (its songs matched), the original's own arrangement is the last
+// thing tried.
 Result<std::string> LayOutAyFile(const TStitchTune& tune,
                                  const std::map<std::string, std::string>& bins,
-                                 const std::string& ini_name);
+                                 const std::string& ini_name,
+                                 const ay::TAyImage* original = nullptr);
 
 }  // namespace stitch

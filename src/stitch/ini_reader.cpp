@@ -18,6 +18,8 @@ enum class Key {
   kCreator,
   kMisc,
   kStartSong,
+  kFileVersion,
+  kPlayerVersion,
   kAllCodeLength,
   kNewSong,
   kSongName,
@@ -28,6 +30,7 @@ enum class Key {
   kIntAddr,
   kSongLength,
   kFadeLength,
+  kChannelMap,
   kCodeStartAddr,
   kCodeName,
 };
@@ -43,10 +46,12 @@ struct KeyRule {
   unsigned high = 0;
 };
 
-constexpr std::array<KeyRule, 15> kKeys = {{
+constexpr std::array<KeyRule, 18> kKeys = {{
     {"Creator", Key::kCreator, Scope::kHeader},
     {"Misc", Key::kMisc, Scope::kHeader},
     {"StartSong", Key::kStartSong, Scope::kHeader, 0, 255},
+    {"FileVersion", Key::kFileVersion, Scope::kHeader, 0, 255},
+    {"PlayerVersion", Key::kPlayerVersion, Scope::kHeader, 0, 255},
     {"AllCodeLength", Key::kAllCodeLength, Scope::kHeader},
     {"NewSong", Key::kNewSong, Scope::kSong},
     {"SongName", Key::kSongName, Scope::kSong},
@@ -57,6 +62,7 @@ constexpr std::array<KeyRule, 15> kKeys = {{
     {"IntAddr", Key::kIntAddr, Scope::kSong, 0, 65535},
     {"SongLength", Key::kSongLength, Scope::kSong, 0, 65535},
     {"FadeLength", Key::kFadeLength, Scope::kSong, 0, 65535},
+    {"ChannelMap", Key::kChannelMap, Scope::kSong, 0, 255},
     {"CodeStartAddr", Key::kCodeStartAddr, Scope::kBlock, 1, 65535},
     {"CodeName", Key::kCodeName, Scope::kBlock},
 }};
@@ -76,16 +82,21 @@ struct Line {
   std::string_view text;  // without its line end
   std::string_view end;   // "\r\n", "\n" or nothing
   int number = 0;
+  // Where the line starts in the whole text, and what follows it there.
+  std::size_t offset = 0;
+  std::string_view from_here;
 };
 
 // Hands out the lines of a text one by one, without a copy.
 class Lines {
  public:
-  explicit Lines(std::string_view text) : rest_(text) {}
+  explicit Lines(std::string_view text) : rest_(text), size_(text.size()) {}
 
   bool Next(Line& line) {
     if (rest_.empty()) return false;
     line.number = ++number_;
+    line.offset = size_ - rest_.size();
+    line.from_here = rest_;
     const std::size_t feed = rest_.find('\n');
     if (feed == std::string_view::npos) {
       line.text = rest_;
@@ -103,8 +114,17 @@ class Lines {
   // The number of the last line handed out.
   int Number() const { return number_; }
 
+  // Goes on after the first `bytes` bytes of `line`, which end with a line end.
+  void SkipPast(const Line& line, std::size_t bytes) {
+    const std::string_view skipped = line.from_here.substr(0, bytes);
+    const auto feeds = static_cast<int>(std::count(skipped.begin(), skipped.end(), '\n'));
+    number_ = line.number + feeds - (skipped.ends_with('\n') ? 1 : 0);
+    rest_ = line.from_here.substr(bytes);
+  }
+
  private:
   std::string_view rest_;
+  std::size_t size_;
   int number_ = 0;
 };
 
@@ -148,9 +168,14 @@ std::optional<unsigned long> ParseNumber(std::string_view text) {
 // A key as the line spelled it, for messages: "CodeName3=".
 std::string Spelled(std::string_view key) { return std::string(key) + "="; }
 
+bool IsTextKey(Key key) {
+  return key == Key::kCreator || key == Key::kMisc || key == Key::kSongName;
+}
+
 class Reader {
  public:
-  Reader(std::string_view text, const std::string& ini_name) : lines_(text), ini_name_(ini_name) {}
+  Reader(std::string_view text, const std::string& ini_name, const KnownTexts* known)
+      : lines_(text), ini_name_(ini_name), known_(known) {}
 
   Result<TStitchTune> Read() {
     for (Line line; lines_.Next(line);) {
@@ -196,12 +221,15 @@ class Reader {
     switch (rule->key) {
       case Key::kCreator:
         tune_.CreatorLine = line.number;
-        return ReadText(line, key, value, tune_.Creator);
+        return ReadText(line, *rule, key, value, Known(known_ ? known_->author : ""),
+                        tune_.Creator);
       case Key::kMisc:
         tune_.MiscLine = line.number;
-        return ReadText(line, key, value, tune_.Misc);
+        return ReadText(line, *rule, key, value, Known(known_ ? known_->misc : ""), tune_.Misc);
       case Key::kSongName:
-        return ReadText(line, key, value, song_->Name);
+        return ReadText(line, *rule, key, value, KnownNames(), song_->Name);
+      case Key::kChannelMap:
+        return ReadChannelMap(line, key, value);
       case Key::kAllCodeLength:
         if (!SameLetters(Trimmed(value), "AUTO")) {
           return FailAt(line.number, Spelled(key) + std::string(Trimmed(value)) +
@@ -268,29 +296,135 @@ class Reader {
                             " (first on line " + std::to_string(where->second) + ")");
   }
 
+  std::vector<std::string_view> Known(std::string_view text) const {
+    if (!known_) return {};
+    return {text};
+  }
+
+  // The original's song names, the one at this song's place first.
+  std::vector<std::string_view> KnownNames() const {
+    std::vector<std::string_view> names;
+    if (!known_) return names;
+    const std::size_t index = tune_.Songs.size();
+    if (index < known_->names.size()) names.push_back(known_->names[index]);
+    for (const std::string_view name : known_->names) {
+      if (names.empty() || name != names.front()) names.push_back(name);
+    }
+    return names;
+  }
+
+  // The known text whose line tunsnip would write exactly as `line` and
+  // what follows it stand: the first of `candidates` that fits, else the
+  // longest. Returns how many bytes its lines take, 0 when none fits.
+  static std::size_t MatchKnown(const Line& line, std::string_view key_name,
+                                const std::vector<std::string_view>& candidates,
+                                std::string& text) {
+    std::size_t taken = 0;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      const std::string_view known = candidates[c];
+      const std::string written = std::string(key_name) + "=\"" + std::string(known) + "\"";
+      std::string_view rest = line.from_here;
+      if (!rest.starts_with(written)) continue;
+      rest.remove_prefix(written.size());
+      std::size_t size = written.size();
+      if (rest.starts_with("\r\n")) {
+        size += 2;
+      } else if (!rest.empty()) {
+        continue;
+      }
+      if (size > taken) {
+        taken = size;
+        text = known;
+      }
+      if (c == 0) break;
+    }
+    return taken;
+  }
+
   // A quoted text is the bytes between the first and the last double quote;
   // a text that holds a line end goes on over the lines that follow, up to
   // the line that holds its closing quote.
-  Failed ReadText(const Line& line, std::string_view key, std::string_view value,
+  Failed ReadText(const Line& line, const KeyRule& rule, std::string_view key,
+                  std::string_view value, const std::vector<std::string_view>& known,
                   std::string& text) {
+    if (const std::size_t taken = MatchKnown(line, rule.name, known, text)) {
+      lines_.SkipPast(line, taken);
+      return std::nullopt;
+    }
     const std::string_view shown = Trimmed(value);
     if (shown.empty() || shown.front() != '"') {
       text = shown;
+      return NoZeroByte(line, key, text);
+    }
+    const std::string_view rest = value.substr(value.find('"') + 1);
+    const std::size_t closing = rest.rfind('"');
+    if (closing == std::string_view::npos) {
+      if (Failed failed = ReadOnwards(line, key, rest, text)) return failed;
+      Warn(line.number, Spelled(key) + " runs on to line " + std::to_string(lines_.Number()) +
+                            ": its line ends are part of the text");
     } else {
-      std::string_view rest = value.substr(value.find('"') + 1);
-      const std::size_t closing = rest.rfind('"');
-      if (closing != std::string_view::npos) {
-        text = rest.substr(0, closing);
-        if (!Trimmed(rest.substr(closing + 1)).empty()) {
-          return FailAt(line.number, Spelled(key) + " has more after its closing double quote");
-        }
-      } else if (Failed failed = ReadOnwards(line, key, rest, text)) {
-        return failed;
+      text = rest.substr(0, closing);
+      if (!Trimmed(rest.substr(closing + 1)).empty()) {
+        return FailAt(line.number, Spelled(key) + " has more after its closing double quote");
+      }
+      WarnIfItCouldRunOn(line, key);
+    }
+    return NoZeroByte(line, key, text);
+  }
+
+  Failed NoZeroByte(const Line& line, std::string_view key, const std::string& text) const {
+    if (text.find('\0') == std::string::npos) return std::nullopt;
+    return FailAt(line.number, Spelled(key) + " holds a 0 byte, which ends a text in an AY file");
+  }
+
+  void Warn(int line, const std::string& what) {
+    tune_.Warnings.push_back(FailAt(line, "warning: " + what));
+  }
+
+  // A text whose own line closes it could also be one that holds a line end
+  // and runs on to a later line ending in a double quote: tunsnip writes such
+  // a text that way. The lines up to the next text or song tell.
+  void WarnIfItCouldRunOn(const Line& line, std::string_view key) {
+    Lines ahead = lines_;
+    for (Line next; ahead.Next(next);) {
+      const std::string_view content = Trimmed(next.text);
+      const std::size_t equals = content.find('=');
+      int block = 0;
+      const KeyRule* rule = equals == std::string_view::npos
+                                ? nullptr
+                                : Find(Trimmed(content.substr(0, equals)), block);
+      if (rule != nullptr && (IsTextKey(rule->key) || rule->key == Key::kNewSong)) return;
+      if (!content.empty() && content.back() == '"') {
+        Warn(line.number, Spelled(key) + " could also run on to line " +
+                              std::to_string(next.number) +
+                              ", which ends in a double quote; taken as it stands on its own line");
+        return;
+      }
+      if (next.number == line.number + 1 && !content.empty() && content.front() == ';') {
+        Warn(next.number, "a comment line right after the " + Spelled(key) +
+                              " text could be part of it; taken as a comment");
+        return;
       }
     }
-    if (text.find('\0') != std::string::npos) {
-      return FailAt(line.number, Spelled(key) + " holds a 0 byte, which ends a text in an AY file");
+  }
+
+  // Four numbers 0 to 255: the player's channels A, B, C and noise.
+  Failed ReadChannelMap(const Line& line, std::string_view key, std::string_view value) {
+    std::array<std::uint8_t, 4> map{};
+    std::string_view rest = value;
+    for (std::size_t c = 0; c < map.size(); ++c) {
+      const std::size_t comma = c + 1 < map.size() ? rest.find(',') : rest.size();
+      const std::optional<unsigned long> number = comma == std::string_view::npos
+                                                      ? std::nullopt
+                                                      : ParseNumber(Trimmed(rest.substr(0, comma)));
+      if (!number || *number > 255) {
+        return FailAt(line.number, Spelled(key) + std::string(Trimmed(value)) +
+                                       ": four numbers 0 to 255 separated by commas, as 0,1,2,3");
+      }
+      map[c] = static_cast<std::uint8_t>(*number);
+      rest.remove_prefix(std::min(comma + 1, rest.size()));
     }
+    song_->ChannelMap = map;
     return std::nullopt;
   }
 
@@ -334,6 +468,12 @@ class Reader {
     switch (rule.key) {
       case Key::kStartSong:
         tune_.StartSong = byte;
+        break;
+      case Key::kFileVersion:
+        tune_.FileVersion = byte;
+        break;
+      case Key::kPlayerVersion:
+        tune_.PlayerVersion = byte;
         break;
       case Key::kStack:
         song_->Stack = word;
@@ -404,6 +544,7 @@ class Reader {
 
   Lines lines_;
   const std::string& ini_name_;
+  const KnownTexts* known_;
   TStitchTune tune_;
   // The song being read, from its NewSong line on.
   std::optional<TStitchSong> song_;
@@ -414,8 +555,9 @@ class Reader {
 
 }  // namespace
 
-Result<TStitchTune> ReadIni(std::string_view text, const std::string& ini_name) {
-  return Reader(text, ini_name).Read();
+Result<TStitchTune> ReadIni(std::string_view text, const std::string& ini_name,
+                            const KnownTexts* known) {
+  return Reader(text, ini_name, known).Read();
 }
 
 }  // namespace stitch

@@ -15,16 +15,21 @@ constexpr int kFailed = 1;
 constexpr int kWrongCommandLine = 2;
 
 constexpr std::string_view kHelp =
-    "Usage: tunstitch [-o OUT] [-f] FILE.INI\n"
+    "Usage: tunstitch [-o OUT] [-f] [--original FILE | --no-original] FILE.INI\n"
     "Builds an AY file (ZXAY/EMUL) from an INI description and the BIN files it\n"
     "names, as tunsnip writes them. BIN names are read relative to the current\n"
-    "folder: run it where tunsnip ran.\n"
+    "folder: run it where tunsnip ran. What the INI does not hold (versions,\n"
+    "channel maps, song and fade lengths) comes from the AY file it was taken\n"
+    "from, when that lies beside FILE.INI under the name its first line gives.\n"
     "\n"
-    "  -o OUT     write the AY file to OUT (default: FILE.INI with .ay for its\n"
-    "             extension)\n"
-    "  -f         replace OUT if it exists (an input is never replaced)\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "  -o OUT           write the AY file to OUT (default: FILE.INI with .ay for\n"
+    "                   its extension)\n"
+    "  -f               replace OUT if it exists (an input is never replaced)\n"
+    "  --original FILE  take those values from FILE instead\n"
+    "  --no-original    take them from no file\n"
+    "  --               the next word is FILE.INI, even when it begins with -\n"
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n"
     "\n"
     "Exit status: 0 built, 1 a bad description or a failed file operation,\n"
     "2 a wrong command line.\n";
@@ -64,6 +69,12 @@ int main(int argc, char** argv) {
     } else if (word == "-o") {
       if (++i == argc) return WrongCommandLine("-o needs the name of the AY file to write");
       request.output_name = argv[i];
+    } else if (word == "--original") {
+      if (++i == argc) return WrongCommandLine("--original needs the name of an AY file");
+      request.original = stitch::OriginalChoice::kNamed;
+      request.original_name = argv[i];
+    } else if (word == "--no-original") {
+      request.original = stitch::OriginalChoice::kNone;
     } else {
       return WrongCommandLine("unknown option " + std::string(word));
     }
@@ -72,7 +83,10 @@ int main(int argc, char** argv) {
     return WrongCommandLine(files.empty() ? "no INI file given" : "one INI file at a time");
   }
   request.ini_name = files.front();
-  if (const stitch::Failed failed = stitch::RunTunstitch(request)) {
+  std::vector<stitch::StitchFailure> notices;
+  const stitch::Failed failed = stitch::RunTunstitch(request, notices);
+  for (const stitch::StitchFailure& notice : notices) Complain(notice.where, notice.what);
+  if (failed) {
     Complain(failed->where, failed->what);
     return kFailed;
   }

@@ -7,6 +7,7 @@
 #include "io/whole_files.h"
 #include "stitch/ay_layout.h"
 #include "stitch/ini_reader.h"
+#include "stitch/original.h"
 
 namespace stitch {
 namespace {
@@ -53,6 +54,34 @@ Failed RefuseInputAsOutput(const std::string& output, const std::string& ini_nam
   return std::nullopt;
 }
 
+constexpr std::string_view kNotAnOriginal =
+    "not a ZXAY/EMUL file that tunsnip takes apart completely";
+
+// The original the request asks for, if there is one to take.
+Result<std::optional<ay::TAyImage>> ReadOriginal(const StitchRequest& request,
+                                                 std::string_view ini_text,
+                                                 std::string& original_name,
+                                                 std::vector<StitchFailure>& notices) {
+  if (request.original == OriginalChoice::kNone) return std::optional<ay::TAyImage>();
+  const bool named = request.original == OriginalChoice::kNamed;
+  original_name = named ? request.original_name : OriginalBeside(ini_text, request.ini_name);
+  if (original_name.empty() || (!named && !io::Exists(original_name))) {
+    return std::optional<ay::TAyImage>();
+  }
+  std::string bytes;
+  std::string why;
+  if (const auto error = io::ReadWholeFile(original_name, bytes)) {
+    why = "cannot read: " + error->text;
+  } else if (std::optional<ay::TAyImage> image = ay::ReadAyImage(bytes)) {
+    return image;
+  } else {
+    why = kNotAnOriginal;
+  }
+  if (named) return StitchFailure{original_name, "cannot be the original: " + why};
+  notices.push_back({original_name, "not taken as the original: " + why});
+  return std::optional<ay::TAyImage>();
+}
+
 }  // namespace
 
 std::string DefaultOutputName(const std::string& ini_name) {
@@ -64,7 +93,7 @@ std::string DefaultOutputName(const std::string& ini_name) {
   return (has_extension ? ini_name.substr(0, dot) : ini_name) + ".ay";
 }
 
-Failed RunTunstitch(const StitchRequest& request) {
+Failed RunTunstitch(const StitchRequest& request, std::vector<StitchFailure>& notices) {
   const std::string& ini_name = request.ini_name;
   const std::string output =
       request.output_name.empty() ? DefaultOutputName(ini_name) : request.output_name;
@@ -72,15 +101,32 @@ Failed RunTunstitch(const StitchRequest& request) {
   if (const auto error = io::ReadWholeFile(ini_name, text)) {
     return StitchFailure{ini_name, "cannot read: " + error->text};
   }
-  Result<TStitchTune> tune = ReadIni(text, ini_name);
+  std::string original_name;
+  Result<std::optional<ay::TAyImage>> original =
+      ReadOriginal(request, text, original_name, notices);
+  if (!original.ok()) return original.failure();
+  const std::optional<ay::TAyImage>& image = original.value();
+  const KnownTexts known = image ? KnownTextsOf(*image) : KnownTexts{};
+  Result<TStitchTune> tune = ReadIni(text, ini_name, image ? &known : nullptr);
   if (!tune.ok()) return tune.failure();
+  for (const StitchFailure& warning : tune.value().Warnings) notices.push_back(warning);
+  if (image) {
+    const SongMatch match = TakeFromOriginal(tune.value(), *image);
+    notices.push_back({original_name,
+                       "taken as the original: versions, and the channel map, song and fade "
+                       "length of " +
+                           std::to_string(match.matched) + " of " +
+                           std::to_string(tune.value().Songs.size()) + " songs (matched by " +
+                           (match.by_position ? "position" : "name") + ")"});
+  }
   Result<std::map<std::string, std::string>> bins = ReadBins(tune.value(), ini_name);
   if (!bins.ok()) return bins.failure();
   if (Failed refused = RefuseInputAsOutput(output, ini_name, bins.value())) return refused;
   if (!request.replace && io::Exists(output)) {
     return StitchFailure{output, "exists; give -f to replace it"};
   }
-  Result<std::string> file = LayOutAyFile(tune.value(), bins.value(), ini_name);
+  Result<std::string> file =
+      LayOutAyFile(tune.value(), bins.value(), ini_name, image ? &*image : nullptr);
   if (!file.ok()) return file.failure();
   if (const auto error = io::WriteWholeFile(output, file.value(), request.replace)) {
     return StitchFailure{output, "cannot write: " + error->text};

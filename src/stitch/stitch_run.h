@@ -2,13 +2,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "stitch/stitch_failure.h"
 
 namespace stitch {
 
+// Which AY file the values the INI does not hold come from.
+enum class OriginalChoice {
+  kBeside,  // the one the INI's first line names, beside the INI file, if it is there
+  kNamed,   // `original_name`, which must be one
+  kNone,
+};
+
 struct StitchRequest {
   std::string ini_name;
+  OriginalChoice original = OriginalChoice::kBeside;
+  std::string original_name;
   // Where the AY file goes; the INI's name with the extension .ay when empty.
   std::string output_name;
   // Replace an existing output; an input is never replaced.
@@ -20,9 +30,11 @@ struct StitchRequest {
 // a folder name, as a Windows user may write either.
 std::string DefaultOutputName(const std::string& ini_name);
 
-// Reads the INI file and the BIN files it names (relative to the current
-// folder), lays out the AY file and writes it beside the output, renaming it
-// into place when complete. On failure nothing is written.
-Failed RunTunstitch(const StitchRequest& request);
+// Reads the INI file, the original and the BIN files the INI names
+// (relative to the current folder), lays out the AY file and writes it beside
+// the output, renaming it into place when complete. On failure nothing is
+// written. What a user should know of a build that went through (the
+// original taken, lines that could be read two ways) lands in `notices`.
+Failed RunTunstitch(const StitchRequest& request, std::vector<StitchFailure>& notices);
 
 }  // namespace stitch

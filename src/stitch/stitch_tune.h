@@ -2,9 +2,13 @@
 // reader fills and the layout turns into bytes.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "stitch/stitch_failure.h"
 
 namespace stitch {
 
@@ -23,12 +27,17 @@ struct TStitchSong {
   std::uint8_t LowReg = 0;
   std::uint16_t Init = 0;
   std::uint16_t Interrupt = 0;
-  // In 1/50 s; 0, the default, leaves the length to the player.
-  std::uint16_t SongLength = 0;
-  std::uint16_t FadeLength = 0;
+  // What the INI format of tunsnip does not hold: set by keys of their own,
+  // else taken from the original AY file, else the defaults of a new file.
+  // Lengths in 1/50 s; 0 leaves the length to the player.
+  std::optional<std::uint16_t> SongLength;
+  std::optional<std::uint16_t> FadeLength;
+  std::optional<std::array<std::uint8_t, 4>> ChannelMap;
   std::vector<TStitchBlock> Blocks;
   // The song's NewSong line.
   int Line = 0;
+  // The original's song this one was matched with, -1 for none.
+  int OriginalSong = -1;
 };
 
 struct TStitchTune {
@@ -38,7 +47,12 @@ struct TStitchTune {
   int CreatorLine = 0;
   int MiscLine = 0;
   std::uint8_t StartSong = 0;
+  // Set like a song's lengths; 0 means any player.
+  std::optional<std::uint8_t> FileVersion;
+  std::optional<std::uint8_t> PlayerVersion;
   std::vector<TStitchSong> Songs;
+  // Lines the reader took one way that could be read another, with why.
+  std::vector<StitchFailure> Warnings;
 };
 
 }  // namespace stitch

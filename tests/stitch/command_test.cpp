@@ -33,7 +33,10 @@ TEST(StitchCommandLine, HelpVersionAndWrongUse) {
     std::string errors;
   };
   const std::vector<Case> cases = {
-      {{"--help"}, 0, "Usage: tunstitch [-o OUT] [-f] FILE.INI\n", ""},
+      {{"--help"},
+       0,
+       "Usage: tunstitch [-o OUT] [-f] [--original FILE | --no-original] FILE.INI\n",
+       ""},
       {{"--version"}, 0, "tunstitch 1.0.0\n", ""},
       {{}, 2, "", "tunstitch: no INI file given\n" + kTryHelp},
       {{"t.INI", "u.INI"}, 2, "", "tunstitch: one INI file at a time\n" + kTryHelp},
@@ -80,6 +83,11 @@ TEST(StitchCommandLine, OutputNamedAfterTheIni) {
   }
 }
 
+// What tunstitch says of a t.ay beside t.INI that is no AY file, after "tunstitch: ".
+constexpr std::string_view kNotTheOriginal =
+    "t.ay: not taken as the original: not a ZXAY/EMUL file that tunsnip takes apart "
+    "completely\n";
+
 TEST(Stitch, NeverReplacesAnInputNorAnOutputUnasked) {
   struct Case {
     const char* what;
@@ -89,11 +97,11 @@ TEST(Stitch, NeverReplacesAnInputNorAnOutputUnasked) {
     std::string errors;  // after "tunstitch: "
   };
   const std::vector<Case> cases = {
-      {"existing output",
+      {"existing output, not an AY file",
        {"t.INI"},
        [](const ScratchFolder& f) { f.Write("t.ay", std::string("old")); },
        1,
-       "t.ay: exists; give -f to replace it\n"},
+       std::string(kNotTheOriginal) + "tunstitch: t.ay: exists; give -f to replace it\n"},
       {"output is the INI file",
        {"-f", "-o", "t.INI", "t.INI"},
        [](const ScratchFolder&) {},
@@ -127,8 +135,9 @@ TEST(Stitch, NeverReplacesAnInputNorAnOutputUnasked) {
          f.Write("t.INI", ini + "SongLength=x\r\n");
        },
        1,
-       "t.INI:15: SongLength=x: not a number (decimal, or hexadecimal as 0x8000, #8000 or "
-       "$8000)\n"},
+       std::string(kNotTheOriginal) +
+           "tunstitch: t.INI:15: SongLength=x: not a number (decimal, or hexadecimal as 0x8000, "
+           "#8000 or $8000)\n"},
   };
   for (const Case& c : cases) {
     ScratchFolder folder;
@@ -184,7 +193,8 @@ TEST(Stitch, FailedWriteLeavesNoFileAndTheOldOutput) {
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors,
-            AsPrinted("tunstitch: t.ay: cannot write: " + std::string(kPastSizeLimitText) + "\n"));
+            AsPrinted("tunstitch: " + std::string(kNotTheOriginal) +
+                      "tunstitch: t.ay: cannot write: " + std::string(kPastSizeLimitText) + "\n"));
   EXPECT_EQ(folder.Files(), before);
 }
 

@@ -82,13 +82,21 @@ TEST(IniReader, TakesWhatAnEditorLeaves) {
 
 TEST(IniReader, OptionalKeysAndDefaults) {
   Result<TStitchTune> tune =
-      ReadIni(Song() + "SongLength=9000\nFadeLength=0x32\n" + Song(), "t.INI");
+      ReadIni("fileversion=3\nPlayerVersion=0x10\n" + Song() +
+                  "SongLength=9000\nFadeLength=0x32\nChannelMap= 3, 2,1 ,0x80\n" + Song(),
+              "t.INI");
   ASSERT_TRUE(tune.ok()) << tune.failure().what;
-  EXPECT_EQ(tune.value().Creator, "");
-  EXPECT_EQ(tune.value().StartSong, 0);
-  EXPECT_EQ(tune.value().Songs[0].SongLength, 9000);
-  EXPECT_EQ(tune.value().Songs[0].FadeLength, 50);
-  EXPECT_EQ(tune.value().Songs[1].SongLength, 0);
+  const TStitchTune& t = tune.value();
+  EXPECT_EQ(t.Creator, "");
+  EXPECT_EQ(t.StartSong, 0);
+  EXPECT_EQ(t.FileVersion, 3);
+  EXPECT_EQ(t.PlayerVersion, 16);
+  EXPECT_EQ(t.Songs[0].SongLength, 9000);
+  EXPECT_EQ(t.Songs[0].FadeLength, 50);
+  EXPECT_EQ(t.Songs[0].ChannelMap, (std::array<std::uint8_t, 4>{3, 2, 1, 128}));
+  // Left out, they are left to the original or the defaults of a new file.
+  EXPECT_FALSE(t.Songs[1].SongLength || t.Songs[1].FadeLength || t.Songs[1].ChannelMap);
+  EXPECT_FALSE(Result<TStitchTune>(ReadIni(Song(), "t.INI")).value().FileVersion);
 }
 
 TEST(IniReader, RefusesWithLineAndReason) {
@@ -145,12 +153,85 @@ TEST(IniReader, RefusesWithLineAndReason) {
       {"Misc=\"open\nStartSong=1\n", "t.INI:1", "Misc= opens a double quote that no line closes"},
       {std::string("Creator=\"a\0b\"\n", 14) + Song(), "t.INI:1",
        "Creator= holds a 0 byte, which ends a text in an AY file"},
+      {Song() + "ChannelMap=0,1,2\n", "t.INI:8",
+       "ChannelMap=0,1,2: four numbers 0 to 255 separated by commas, as 0,1,2,3"},
+      {Song() + "ChannelMap=0,1,2,256\n", "t.INI:8",
+       "ChannelMap=0,1,2,256: four numbers 0 to 255 separated by commas, as 0,1,2,3"},
+      {"PlayerVersion=256\n" + Song(), "t.INI:1", "PlayerVersion=256: out of range 0 to 255"},
   };
   for (const Case& c : cases) {
     Result<TStitchTune> tune = ReadIni(c.ini, "t.INI");
     ASSERT_FALSE(tune.ok()) << c.ini;
     EXPECT_EQ(tune.failure().where, c.where) << c.ini;
     EXPECT_EQ(tune.failure().what, c.what) << c.ini;
+  }
+}
+
+// Texts that hold a double quote and a line end, as tunsnip writes them: the
+// lines alone can be read another way, the original's texts tell.
+TEST(IniReader, TextsOfTheOriginalComeBackByteForByte) {
+  struct Case {
+    const char* what;
+    std::string name;        // of song 0 in the original and as tunsnip wrote it
+    std::string plain_name;  // read without the original
+    std::string warning_where;
+  };
+  const std::vector<Case> cases = {
+      {"a comment line after the quote", "x\"\r\n;yz", "x", "t.INI:2"},
+      {"a key slipped in", "x\"\r\nSongLength=100\r\n;", "x", "t.INI:2"},
+      {"line ends alone", "one\r\ntwo", "one\r\ntwo", "t.INI:2"},
+  };
+  for (const Case& c : cases) {
+    const std::string ini = Song(c.name) + "CodeStartAddr1=1\r\nCodeName1=a.BIN\r\n";
+    const KnownTexts known{"", "", {"other", c.name}};
+    Result<TStitchTune> with = ReadIni(ini, "t.INI", &known);
+    ASSERT_TRUE(with.ok()) << c.what << ": " << with.failure().what;
+    const TStitchSong& song = with.value().Songs[0];
+    EXPECT_EQ(song.Name, c.name) << c.what;
+    EXPECT_FALSE(song.SongLength) << c.what;
+    EXPECT_EQ(song.Blocks.size(), 1u) << c.what;
+    EXPECT_EQ(song.Blocks[0].NameLine, 9 + std::count(c.name.begin(), c.name.end(), '\n'))
+        << c.what;
+    EXPECT_TRUE(with.value().Warnings.empty()) << c.what;
+
+    Result<TStitchTune> without = ReadIni(ini, "t.INI");
+    ASSERT_TRUE(without.ok()) << c.what << ": " << without.failure().what;
+    EXPECT_EQ(without.value().Songs[0].Name, c.plain_name) << c.what;
+    ASSERT_FALSE(without.value().Warnings.empty()) << c.what;
+    EXPECT_EQ(without.value().Warnings[0].where.substr(0, 7), c.warning_where.substr(0, 7))
+        << c.what;
+  }
+  // An edited text is read as it stands, whatever the original held.
+  const KnownTexts known{"by", "", {"x\"\r\n;yz"}};
+  Result<TStitchTune> edited = ReadIni("Creator=\"by me\"\r\n" + Song("x2"), "t.INI", &known);
+  ASSERT_TRUE(edited.ok());
+  EXPECT_EQ(edited.value().Creator, "by me");
+  EXPECT_EQ(edited.value().Songs[0].Name, "x2");
+}
+
+TEST(IniReader, WarnsOfLinesThatCouldBeReadTwoWays) {
+  struct Case {
+    std::string ini;
+    std::vector<std::string> warnings;  // where: what
+  };
+  const std::vector<Case> cases = {
+      {"Creator=\"a\"\r\nMisc=\"b\"\r\nStartSong=0\r\n" + Song() + Song(), {}},
+      {"Creator=\"a\"\r\n;note\r\n" + Song(),
+       {"t.INI:2: warning: a comment line right after the Creator= text could be part of it; "
+        "taken as a comment"}},
+      {Song("x") + "CodeStartAddr1=1\r\nCodeName1=a.BIN\"\r\n",
+       {"t.INI:2: warning: SongName= could also run on to line 9, which ends in a double quote; "
+        "taken as it stands on its own line"}},
+      {"Misc=\"a\r\nb\"\r\n" + Song(),
+       {"t.INI:1: warning: Misc= runs on to line 2: its line ends are part of the text"}},
+  };
+  for (const Case& c : cases) {
+    Result<TStitchTune> tune = ReadIni(c.ini, "t.INI");
+    ASSERT_TRUE(tune.ok()) << c.ini << tune.failure().what;
+    std::vector<std::string> warnings;
+    for (const StitchFailure& w : tune.value().Warnings)
+      warnings.push_back(w.where + ": " + w.what);
+    EXPECT_EQ(warnings, c.warnings) << c.ini;
   }
 }
 
