@@ -1,10 +1,13 @@
 // Real files taken apart, built again from the INI and BIN files, and taken
-// apart once more: the second run must say exactly what the first said. Two
-// builders: tunstitch itself, and the tests' own reassembler, which checks
+// apart once more: the second run must say exactly what the first said.
+// Three builders: tunstitch with the original beside the INI, which must also
+// keep what a player reads besides (versions, channel maps, lengths);
+// tunstitch without it; and the tests' own reassembler, which checks
 // tunsnip's output against a builder written apart from the program.
 #include <gtest/gtest.h>
 
 #include "corpus/corpus_outcome.h"
+#include "support/player_fields.h"
 #include "support/reassembler.h"
 #include "support/scenes.h"
 
@@ -13,7 +16,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Builder { kTunstitch, kReassembler };
+enum class Builder { kTunstitch, kTunstitchAlone, kReassembler };
+
+const char* Named(Builder builder) {
+  switch (builder) {
+    case Builder::kTunstitch:
+      return "tunstitch";
+    case Builder::kTunstitchAlone:
+      return "tunstitch --no-original";
+    default:
+      return "the reassembler";
+  }
+}
 
 // Everything after the INI file's first line, which names the argument.
 std::string WithoutFirstLine(const std::string& ini) { return ini.substr(ini.find("\r\n") + 2); }
@@ -21,8 +35,10 @@ std::string WithoutFirstLine(const std::string& ini) { return ini.substr(ini.fin
 // The AY file built from what `first` holds, or why there is none.
 std::optional<std::string> Build(Builder builder, const ScratchFolder& first,
                                  const std::string& ini, std::string& built) {
-  if (builder == Builder::kTunstitch) {
+  if (builder != Builder::kReassembler) {
     RunSetup setup{{"-o", "rebuilt.ay", ini}};
+    if (builder == Builder::kTunstitchAlone)
+      setup.arguments.insert(setup.arguments.begin(), "--no-original");
     setup.program = Program::kTunstitch;
     const RunResult run = first.Run(setup);
     if (run.status != 0) return "tunstitch failed: " + run.errors;
@@ -83,11 +99,16 @@ RoundTripResult RoundTrip(const fs::path& original, Builder builder) {
     files->erase(ini);
   }
   if (result.failure.empty() && before != after) result.failure = "BIN files differ";
+  if (result.failure.empty() && builder == Builder::kTunstitch &&
+      PlayerFieldsOf(rebuilt) != PlayerFieldsOf(ReadFile(original))) {
+    result.failure = "versions, channel maps or lengths differ";
+  }
   return result;
 }
 
 TEST(RoundTrip, RebuiltFilesTakeApartTheSame) {
-  for (const Builder builder : {Builder::kTunstitch, Builder::kReassembler}) {
+  for (const Builder builder :
+       {Builder::kTunstitch, Builder::kTunstitchAlone, Builder::kReassembler}) {
     const RoundTripResult result = RoundTrip(fs::path(TUNSNIP_DEMO_AY), builder);
     EXPECT_TRUE(result.taking_part);
     EXPECT_EQ(result.failure, "") << static_cast<int>(builder);
@@ -100,8 +121,9 @@ TEST(RoundTrip, EveryRealFile) {
   // Every file the table records as complete takes part, and holds.
   int complete = 0;
   for (const auto& [name, outcome] : ExpectedCorpusOutcomes()) complete += outcome.status == 0;
-  for (const Builder builder : {Builder::kTunstitch, Builder::kReassembler}) {
-    const char* by = builder == Builder::kTunstitch ? "tunstitch" : "the reassembler";
+  for (const Builder builder :
+       {Builder::kTunstitch, Builder::kTunstitchAlone, Builder::kReassembler}) {
+    const char* by = Named(builder);
     int files = 0;
     int taking_part = 0;
     int held = 0;
@@ -121,7 +143,7 @@ TEST(RoundTrip, EveryRealFile) {
       original_bytes += entry.file_size();
       rebuilt_bytes += result.rebuilt_size;
       // tunstitch stores what blocks share once: never more than the original.
-      if (builder == Builder::kTunstitch) {
+      if (builder == Builder::kTunstitchAlone) {
         EXPECT_LE(result.rebuilt_size, entry.file_size()) << name;
       }
     }
@@ -130,8 +152,8 @@ TEST(RoundTrip, EveryRealFile) {
     std::cout << "[ corpus   ] " << by << ": round trip held for " << held << " of " << taking_part
               << " files extracted completely (" << files << " files in all); " << rebuilt_bytes
               << " bytes rebuilt from " << original_bytes << "\n";
-    if (builder == Builder::kTunstitch) {
-      EXPECT_LT(rebuilt_bytes, original_bytes);
+    if (builder != Builder::kReassembler) {
+      EXPECT_LT(rebuilt_bytes, original_bytes) << by;
     }
   }
 }

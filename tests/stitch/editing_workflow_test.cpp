@@ -2,6 +2,7 @@
 // together, and find exactly the change when it is taken apart again.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "stitch/stitch_scenes.h"
@@ -82,6 +83,10 @@ TEST_F(EditingWorkflow, GatherTheSongsOfTwoFiles) {
   folder_.Write("mix.INI", ini_ + tune_ini.substr(tune_ini.find("NewSong=This")));
   const RunResult run = Stitch(folder_, {"mix.INI"});
   ASSERT_EQ(run.status, 0) << run.errors;
+  // Its first line names demo.ay, whose songs are matched by name.
+  EXPECT_EQ(run.errors, AsPrinted("tunstitch: demo.ay: taken as the original: versions, and the "
+                                  "channel map, song and fade length of 2 of 4 songs (matched "
+                                  "by name)\n"));
 
   ScratchFolder mixed;
   mixed.Write("mix.ay", ReadFile(folder_.work() / "mix.ay"));
@@ -94,6 +99,133 @@ TEST_F(EditingWorkflow, GatherTheSongsOfTwoFiles) {
   const std::vector<std::string> tune_blocks = BlocksOf(folder_.Files(), "tune.INI");
   expected.insert(expected.end(), tune_blocks.begin(), tune_blocks.end());
   EXPECT_EQ(BlocksOf(mixed.Files(), "mix.INI"), expected);
+}
+
+// The demo with what a player reads besides the INI's values: versions 1 and
+// 3, and a channel map and song and fade lengths of its own for each song.
+std::string DemoWithPlayerFields() {
+  std::string ay = ReadFile(TUNSNIP_DEMO_AY);
+  ay[8] = 1;
+  ay[9] = 3;
+  for (std::size_t song = 0; song < 2; ++song) {
+    const std::size_t record = SongRecordAt(ay, song);
+    const std::string fields = {'\3',   '\2',
+                                '\1',   '\0',
+                                '\x11', static_cast<char>(0xFF - song),
+                                '\0',   static_cast<char>(50 + song)};
+    ay.replace(record, fields.size(), fields);
+  }
+  return ay;
+}
+
+TEST(EditingWithTheOriginal, WhatTheIniDoesNotHoldComesFromTheOriginal) {
+  const std::string original = DemoWithPlayerFields();
+  const PlayerFields was = PlayerFieldsOf(original);
+  const std::string kNew = std::string("\0\1\2\3\0\0\0\0", 8);
+  const std::string kTaken =
+      "tunstitch: demo.ay: taken as the original: versions, and the "
+      "channel map, song and fade length of ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::function<void(const ScratchFolder&, std::string& ini)> edit;
+    std::string errors;
+    PlayerFields expected;
+  };
+  const std::vector<Case> cases = {
+      {"built in place",
+       {"-f", "demo.INI"},
+       [](const ScratchFolder&, std::string&) {},
+       kTaken + "2 of 2 songs (matched by position)\n",
+       was},
+      {"a song dropped: matched by name",
+       {"-f", "demo.INI"},
+       [](const ScratchFolder&, std::string& ini) {
+         const std::size_t first = ini.find("NewSong=This");
+         ini.erase(first, ini.rfind("NewSong=This") - first);
+       },
+       kTaken + "1 of 1 songs (matched by name)\n",
+       {was.versions, {was.songs[1]}}},
+      {"keys of its own win",
+       {"-f", "demo.INI"},
+       [](const ScratchFolder&, std::string& ini) {
+         ini.insert(ini.find("NewSong=This"), "fileversion=7\r\n");
+         const std::string first_song_end = "IntAddr=32794\r\n";
+         ini.insert(ini.find(first_song_end) + first_song_end.size(),
+                    "SongLength=9\r\nCHANNELMAP=0,0,0,0\r\n");
+       },
+       kTaken + "2 of 2 songs (matched by position)\n",
+       {std::string("\7\3"),
+        {std::string("\0\0\0\0\0\x09", 6) + was.songs[0].substr(6), was.songs[1]}}},
+      {"no original",
+       {"-f", "--no-original", "demo.INI"},
+       [](const ScratchFolder&, std::string&) {},
+       "",
+       {std::string(2, '\0'), {kNew, kNew}}},
+      {"another file named as the original",
+       {"-f", "--original", "elsewhere/copy.ay", "demo.INI"},
+       [&original](const ScratchFolder& folder, std::string&) {
+         folder.Write("elsewhere/copy.ay", original);
+         folder.Write("demo.ay", ReadFile(TUNSNIP_DEMO_AY));
+       },
+       "tunstitch: elsewhere/copy.ay: taken as the original: versions, and the channel map, song "
+       "and fade length of 2 of 2 songs (matched by position)\n",
+       was},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    folder.Write("demo.ay", original);
+    ASSERT_EQ(folder.Run("demo.ay").status, 0);
+    std::string ini = ReadFile(folder.work() / "demo.INI");
+    c.edit(folder, ini);
+    folder.Write("demo.INI", ini);
+    const RunResult run = Stitch(folder, c.arguments);
+    ASSERT_EQ(run.status, 0) << c.what << ": " << run.errors;
+    EXPECT_EQ(run.errors, AsPrinted(c.errors)) << c.what;
+    EXPECT_EQ(PlayerFieldsOf(ReadFile(folder.work() / "demo.ay")), c.expected) << c.what;
+  }
+}
+
+TEST(EditingWithTheOriginal, AnOriginalThatCannotBeTakenIsNamed) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string beside;  // demo.ay's bytes, when it stays
+    int status;
+    std::string errors;
+  };
+  const std::vector<Case> cases = {
+      {"none beside: nothing said", {"-o", "new.ay", "demo.INI"}, "", 0, ""},
+      {"beside, not an AY file",
+       {"-o", "new.ay", "demo.INI"},
+       "not an AY file",
+       0,
+       "tunstitch: demo.ay: not taken as the original: not a ZXAY/EMUL file that tunsnip takes "
+       "apart completely\n"},
+      {"named, missing",
+       {"-o", "new.ay", "--original", "gone.ay", "demo.INI"},
+       "",
+       1,
+       "tunstitch: gone.ay: cannot be the original: cannot read: " +
+           std::string(kFileNotFoundText) + "\n"},
+      {"named, cut short",
+       {"-o", "new.ay", "--original", "demo.ay", "demo.INI"},
+       ReadFile(TUNSNIP_DEMO_AY).substr(0, 100),
+       1,
+       "tunstitch: demo.ay: cannot be the original: not a ZXAY/EMUL file that tunsnip takes "
+       "apart completely\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    folder.Write("demo.ay", ReadFile(TUNSNIP_DEMO_AY));
+    ASSERT_EQ(folder.Run("demo.ay").status, 0);
+    fs::remove(folder.work() / "demo.ay");
+    if (!c.beside.empty()) folder.Write("demo.ay", c.beside);
+    const RunResult run = Stitch(folder, c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.what;
+    EXPECT_EQ(run.errors, AsPrinted(c.errors)) << c.what;
+    EXPECT_EQ(fs::exists(folder.work() / "new.ay"), c.status == 0) << c.what;
+  }
 }
 
 }  // namespace

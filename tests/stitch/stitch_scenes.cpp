@@ -76,14 +76,4 @@ std::string BuildAndCompare(const std::vector<Song>& songs) {
   return ay;
 }
 
-std::size_t SongRecordAt(const std::string& ay, std::size_t song) {
-  const auto pointer = [&ay](std::size_t at) {
-    const int value =
-        static_cast<unsigned char>(ay[at]) << 8 | static_cast<unsigned char>(ay[at + 1]);
-    return static_cast<std::size_t>(static_cast<int>(at) +
-                                    (value >= 0x8000 ? value - 0x10000 : value));
-  };
-  return pointer(pointer(18) + 4 * song + 2);
-}
-
 }  // namespace fixture

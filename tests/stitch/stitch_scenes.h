@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/player_fields.h"
 #include "support/scenes.h"
 
 namespace fixture {
@@ -40,8 +41,5 @@ std::map<std::string, std::string> TakenApart(const std::string& ay, const std::
 // Builds the description with tunstitch and checks that tunsnip takes the
 // result apart into the same description and BIN files. Returns the AY file.
 std::string BuildAndCompare(const std::vector<Song>& songs);
-
-// Where the song record of song `song` of `ay` lies, found as tunsnip finds it.
-std::size_t SongRecordAt(const std::string& ay, std::size_t song);
 
 }  // namespace fixture
