@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Round trip over the corpus: tunsnip takes each AY file apart, tunstitch puts
-it together again (timed), tunsnip takes the result apart once more.
+it together again (timed), tunsnip takes the result apart once more. Twice:
+with the original beside the INI file, as tunsnip leaves it, and with
+--no-original.
 
-Prints how many round trips held (same INI but its first line, same BIN
-files), the median time of one tunstitch run per file, and the total size of
-the rebuilt files against the originals. Uses ../shared/ay-corpus, or where
+Prints for each how many round trips held (same INI but its first line, same
+BIN files), the median time of one tunstitch run per file, and the total size
+of the rebuilt files against the originals. Uses ../shared/ay-corpus, or where
 that is absent a generated corpus (corpus.py).
 
 Usage: bench/stitch_round_trip.py [build/release/src] [rounds]
@@ -45,39 +47,40 @@ def main():
     scratch = tempfile.mkdtemp(prefix="tunstitch-bench-")
     try:
         inputs, source = bench_inputs(scratch)
-        times, held, taking_part, larger = [], 0, 0, 0
-        original_bytes = rebuilt_bytes = 0
-        for path in inputs:
-            name = os.path.basename(path)
-            ini = name[:name.rindex(".")] + ".INI"
-            first, second = os.path.join(scratch, "first"), os.path.join(scratch, "second")
-            os.mkdir(first)
-            os.mkdir(second)
-            shutil.copyfile(path, os.path.join(first, name))
-            if run([tunsnip, name], first).returncode == 0:
-                taking_part += 1
-                out = os.path.join(second, name)
-                runs = []
-                for _ in range(rounds):
-                    start = time.perf_counter_ns()
-                    run([tunstitch, "-f", "-o", out, ini], first)
-                    runs.append(time.perf_counter_ns() - start)
-                times.append(statistics.median(runs))
-                run([tunsnip, name], second)
-                if taken_apart(first, name) == taken_apart(second, name):
-                    held += 1
-                size, rebuilt = os.path.getsize(path), os.path.getsize(out)
-                original_bytes += size
-                rebuilt_bytes += rebuilt
-                larger += rebuilt > size
-            shutil.rmtree(first)
-            shutil.rmtree(second)
-        print("%d files from %s; %d taken apart completely" % (len(inputs), source, taking_part))
-        print("round trip held:        %d of %d" % (held, taking_part))
-        print("tunstitch per file:     median %.3f ms (%d rounds each)" % (statistics.median(times) / 1e6, rounds))
-        print("original files:         %d bytes" % original_bytes)
-        print("rebuilt files:          %d bytes (%.2f%%), %d larger than their original"
-              % (rebuilt_bytes, 100.0 * rebuilt_bytes / original_bytes, larger))
+        for mode, options in (("with the original", []), ("--no-original", ["--no-original"])):
+            times, held, taking_part, larger = [], 0, 0, 0
+            original_bytes = rebuilt_bytes = 0
+            for path in inputs:
+                name = os.path.basename(path)
+                ini = name[:name.rindex(".")] + ".INI"
+                first, second = os.path.join(scratch, "first"), os.path.join(scratch, "second")
+                os.mkdir(first)
+                os.mkdir(second)
+                shutil.copyfile(path, os.path.join(first, name))
+                if run([tunsnip, name], first).returncode == 0:
+                    taking_part += 1
+                    out = os.path.join(second, name)
+                    runs = []
+                    for _ in range(rounds):
+                        start = time.perf_counter_ns()
+                        run([tunstitch, "-f", "-o", out] + options + [ini], first)
+                        runs.append(time.perf_counter_ns() - start)
+                    times.append(statistics.median(runs))
+                    run([tunsnip, name], second)
+                    if taken_apart(first, name) == taken_apart(second, name):
+                        held += 1
+                    size, rebuilt = os.path.getsize(path), os.path.getsize(out)
+                    original_bytes += size
+                    rebuilt_bytes += rebuilt
+                    larger += rebuilt > size
+                shutil.rmtree(first)
+                shutil.rmtree(second)
+            print("%s: %d files from %s; %d taken apart completely" % (mode, len(inputs), source, taking_part))
+            print("  round trip held:        %d of %d" % (held, taking_part))
+            print("  tunstitch per file:     median %.3f ms (%d rounds each)" % (statistics.median(times) / 1e6, rounds))
+            print("  original files:         %d bytes" % original_bytes)
+            print("  rebuilt files:          %d bytes (%.2f%%), %d larger than their original"
+                  % (rebuilt_bytes, 100.0 * rebuilt_bytes / original_bytes, larger))
     finally:
         shutil.rmtree(scratch)
 

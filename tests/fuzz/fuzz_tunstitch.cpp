@@ -3,8 +3,11 @@
 // name holding a number gets that many bytes). The AY file that comes out is
 // then loaded by tunsnip's own loader over the in-memory platform, which must
 // find exactly what the description says: texts, registers, addresses, every
-// block's bytes, and one place per BIN name. Besides that oracle, the
-// sanitizers watch the reader and the layout.
+// block's bytes, and one place per BIN name. Then tunsnip's own export takes
+// that file apart, and its INI read with the file as the original must give
+// back every text byte for byte: a byte 1 in a text of the input stands for a
+// double quote and a line end, which no INI line can hold unambiguously.
+// Besides these oracles, the sanitizers watch the reader and the layout.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,11 +15,14 @@
 #include <set>
 #include <string>
 
+#include "ay/ay_image.h"
 #include "ay/ay_loader.h"
+#include "driver/run.h"
 #include "fuzz/memory_platform.h"
 #include "io/file_access.h"
 #include "stitch/ay_layout.h"
 #include "stitch/ini_reader.h"
+#include "stitch/original.h"
 
 namespace {
 
@@ -83,6 +89,38 @@ void RequireLoadedAsDescribed(const stitch::TStitchTune& tune,
   }
 }
 
+void WithQuotesAndLineEnds(std::string& text) {
+  for (std::size_t at = text.find('\x01'); at != std::string::npos; at = text.find('\x01', at)) {
+    text.replace(at, 1, "\"\r\n");
+  }
+}
+
+void RequireTextsComeBack(const stitch::TStitchTune& tune, const std::string& file) {
+  fuzz::UseFolder({{"t.ay", std::vector<std::uint8_t>(file.begin(), file.end())}});
+  io::StartRun();
+  try {
+    driver::LoadedTune loaded;
+    const std::vector<std::string_view> arguments = {"t.ay"};
+    Require(driver::RunTunsnip(arguments, loaded) == driver::RunOutcome::kDone);
+    Require(io::FinishRun() == 0);
+  } catch (const io::RunEnded&) {
+    Require(false);
+  }
+  const std::vector<std::uint8_t>& ini = fuzz::CurrentFolder().at("t.INI");
+  const std::optional<ay::TAyImage> original = ay::ReadAyImage(file);
+  Require(original.has_value());
+  const stitch::KnownTexts known = stitch::KnownTextsOf(*original);
+  stitch::Result<stitch::TStitchTune> again =
+      stitch::ReadIni(std::string(ini.begin(), ini.end()), "t.INI", &known);
+  Require(again.ok() && again.value().Warnings.empty());
+  Require(again.value().Creator == tune.Creator && again.value().Misc == tune.Misc);
+  Require(again.value().Songs.size() == tune.Songs.size());
+  for (std::size_t s = 0; s < tune.Songs.size(); ++s) {
+    Require(again.value().Songs[s].Name == tune.Songs[s].Name);
+    Require(again.value().Songs[s].Blocks.size() == tune.Songs[s].Blocks.size());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -92,6 +130,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(tune.failure().where.starts_with("t.INI:") && !tune.failure().what.empty());
     return 0;
   }
+  WithQuotesAndLineEnds(tune.value().Creator);
+  WithQuotesAndLineEnds(tune.value().Misc);
+  for (stitch::TStitchSong& song : tune.value().Songs) WithQuotesAndLineEnds(song.Name);
   std::map<std::string, std::string> bins;
   for (const stitch::TStitchSong& song : tune.value().Songs) {
     for (const stitch::TStitchBlock& block : song.Blocks) {
@@ -99,6 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   stitch::Result<std::string> file = stitch::LayOutAyFile(tune.value(), bins, "t.INI");
-  if (file.ok()) RequireLoadedAsDescribed(tune.value(), bins, file.value());
+  if (file.ok()) {
+    RequireLoadedAsDescribed(tune.value(), bins, file.value());
+    RequireTextsComeBack(tune.value(), file.value());
+  }
   return 0;
 }

@@ -43,6 +43,13 @@ int main(int argc, char** argv) {
          "NewSong=This\nSongName=\"\"\nStack=0\nAReg=0\nLowReg=0\nJpAddr=0\nIntAddr=0\n"
          "CodeStartAddr1=3\nCodeName1=c25000.BIN\nCodeStartAddr2=4\nCodeName2=d9000.BIN";
 
+  // Byte 1 stands for a double quote and a line end in the fuzzer's texts.
+  std::ofstream(ini_folder / "quotes.INI", std::ios::binary)
+      << "Creator=\"a\x01Misc=\"b\"\r\nMisc=\"\x01\"\r\nNewSong=This\r\n"
+         "SongName=\"x\x01;yz\"\r\nStack=0\r\nAReg=0\r\nLowReg=0\r\nJpAddr=0\r\nIntAddr=0\r\n"
+         "NewSong=This\r\nSongName=\"q\x01SongLength=100\r\n;\"\r\nStack=0\r\nAReg=0\r\n"
+         "LowReg=0\r\nJpAddr=0\r\nIntAddr=0\r\nCodeStartAddr1=1\r\nCodeName1=a9.BIN\r\n";
+
   Save(folder, "sample.ay", LayOutAy(SampleTune()).Build());
 
   TuneDescription cuts;
