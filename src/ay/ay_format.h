@@ -75,8 +75,10 @@ inline constexpr std::int32_t kPointsRefAt = 10;
 inline constexpr std::int32_t kBlockListRefAt = 12;
 inline constexpr std::int32_t kBlockDataRefAt = 4;
 
-// The Z80's address space: no block loads past its top.
+// The Z80's address space: no block loads past its top, so no block holds
+// more bytes than it minus the one address (0) no block starts at.
 inline constexpr std::int64_t kAddressSpace = 0x10000;
+inline constexpr std::size_t kMostBlockBytes = 65535;
 
 // A block's length as the loader takes it: cut first at the top of the
 // address space, then at the end of a file of `file_size` bytes. Past the

@@ -6,4 +6,8 @@ namespace io {
 // True when the standard error stream is a terminal.
 bool StandardErrorIsTerminal();
 
+// True when standard output goes to a terminal, for a program that asks
+// before the run's own console state exists (binary bytes would garble it).
+bool StandardOutputGoesToTerminal();
+
 }  // namespace io

@@ -6,4 +6,6 @@ namespace io {
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
+bool StandardOutputGoesToTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
 }  // namespace io

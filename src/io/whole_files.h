@@ -3,10 +3,13 @@
 // returns what the system said when it refused, with its own words.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "io/folders.h"
 #include "io/system_error.h"
 
 namespace io {
@@ -15,11 +18,20 @@ namespace io {
 // error, instead of the signal ending the process before it can clean up.
 void StartWholeFileRun();
 
-// Reads all of the file `name` into `bytes`.
-std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes);
+inline constexpr std::size_t kWholeFile = std::numeric_limits<std::size_t>::max() - 1;
+
+// Reads the file `name` into `bytes`, but never more than `most` + 1 bytes:
+// a file that holds more (a device that never ends included) leaves `bytes`
+// longer than `most`, and memory stays bounded whatever `name` leads to.
+std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes,
+                                         std::size_t most = kWholeFile);
 
 // True when something (a file, a folder, a link) stands at `name`.
 bool Exists(const std::string& name);
+
+// What stands at `name` itself, a link not followed: kOther for a link, a
+// device, a FIFO or a socket.
+EntryKind KindAt(const std::string& name);
 
 // True when `one` and `other` both exist and lead to the same file, under
 // any of its names.
@@ -27,10 +39,16 @@ bool IsSameFile(const std::string& one, const std::string& other);
 
 // Writes `bytes` to a new file beside `name` and renames it to `name` once it
 // is complete and closed, so that `name` holds either its old content or all
-// of the new. With `replace` false an existing `name` is refused and left as
-// it is. On failure the new file is removed again.
+// of the new. With `replace` false the rename itself refuses (EEXIST) a
+// `name` that exists at that moment; with it, only a regular file is
+// replaced, never a link, a device, a FIFO or a folder. On failure the new
+// file is removed again.
 std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
                                           bool replace);
+
+// Writes all of `bytes` to standard output, unchanged (no line-end
+// translation on Windows).
+std::optional<SystemError> WriteStandardOutput(std::string_view bytes);
 
 // The current folder, as the system names it; for messages.
 std::string CurrentFolder();

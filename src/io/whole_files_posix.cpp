@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,13 +36,15 @@ std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
 
 void StartWholeFileRun() { std::signal(SIGXFSZ, SIG_IGN); }
 
-std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes) {
+std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes,
+                                         std::size_t most) {
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd == -1) return LastError();
   bytes.clear();
   char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+  while (bytes.size() <= most) {
+    const std::size_t wanted = std::min(sizeof buffer, most + 1 - bytes.size());
+    const ssize_t got = read(fd, buffer, wanted);
     if (got == -1 && errno == EINTR) continue;
     if (got == -1) {
       const SystemError error = LastError();
@@ -59,6 +63,13 @@ bool Exists(const std::string& name) {
   return lstat(name.c_str(), &status) == 0;
 }
 
+EntryKind KindAt(const std::string& name) {
+  struct stat status {};
+  if (lstat(name.c_str(), &status) != 0) return EntryKind::kMissing;
+  if (S_ISDIR(status.st_mode)) return EntryKind::kFolder;
+  return S_ISREG(status.st_mode) ? EntryKind::kFile : EntryKind::kOther;
+}
+
 bool IsSameFile(const std::string& one, const std::string& other) {
   struct stat first {};
   struct stat second {};
@@ -68,7 +79,11 @@ bool IsSameFile(const std::string& one, const std::string& other) {
 
 std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
                                           bool replace) {
-  std::string temporary = name + ".XXXXXX";
+  // A short name of its own in the same folder: any name the system takes
+  // for the output leaves room for it.
+  const std::size_t folder_end = name.rfind('/');
+  std::string temporary =
+      (folder_end == std::string::npos ? "" : name.substr(0, folder_end + 1)) + ".new-XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd == -1) return LastError();
   // mkstemp makes the file private; the result gets what a new file would.
@@ -79,10 +94,28 @@ std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_v
   if (!failed) failed = WriteAll(fd, bytes);
   if (!failed && fsync(fd) != 0) failed = LastError();
   if (close(fd) != 0 && !failed) failed = LastError();
-  if (!failed && !replace && Exists(name)) failed = SystemErrorOf(EEXIST);
-  if (!failed && rename(temporary.c_str(), name.c_str()) != 0) failed = LastError();
+  if (!failed && replace) {
+    const EntryKind kind = KindAt(name);
+    if (kind == EntryKind::kFolder) failed = SystemErrorOf(EISDIR);
+    if (kind == EntryKind::kOther) failed = SystemErrorOf(EPERM);
+    if (!failed && rename(temporary.c_str(), name.c_str()) != 0) failed = LastError();
+  } else if (!failed && renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(),
+                                  RENAME_NOREPLACE) != 0) {
+    // A file system without the flag: a new link refuses an existing name too.
+    if (errno != EINVAL && errno != ENOSYS) {
+      failed = LastError();
+    } else if (link(temporary.c_str(), name.c_str()) != 0) {
+      failed = LastError();
+    } else {
+      unlink(temporary.c_str());
+    }
+  }
   if (failed) unlink(temporary.c_str());
   return failed;
+}
+
+std::optional<SystemError> WriteStandardOutput(std::string_view bytes) {
+  return WriteAll(STDOUT_FILENO, bytes);
 }
 
 std::string CurrentFolder() {

@@ -31,15 +31,18 @@ std::optional<SystemError> WriteAll(HANDLE file, std::string_view bytes) {
 // Windows has no size-limit signal.
 void StartWholeFileRun() {}
 
-std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes) {
+std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes,
+                                         std::size_t most) {
   const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   bytes.clear();
   char buffer[65536];
-  for (;;) {
+  while (bytes.size() <= most) {
+    const std::size_t left = most + 1 - bytes.size();
+    const DWORD wanted = left < sizeof buffer ? static_cast<DWORD>(left) : DWORD{sizeof buffer};
     DWORD got = 0;
-    if (ReadFile(file, buffer, sizeof buffer, &got, nullptr) == 0) {
+    if (ReadFile(file, buffer, wanted, &got, nullptr) == 0) {
       const SystemError error = LastError();
       CloseHandle(file);
       return error;
@@ -53,6 +56,19 @@ std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& b
 
 bool Exists(const std::string& name) {
   return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+EntryKind KindAt(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kMissing;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::kOther;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::kFolder;
+  // A device name (NUL, CON, ...) answers too, but is no disk file.
+  const HANDLE file = OpenToQuery(name);
+  if (file == INVALID_HANDLE_VALUE) return EntryKind::kOther;
+  const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+  CloseHandle(file);
+  return disk ? EntryKind::kFile : EntryKind::kOther;
 }
 
 bool IsSameFile(const std::string& one, const std::string& other) {
@@ -71,12 +87,15 @@ bool IsSameFile(const std::string& one, const std::string& other) {
 
 std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
                                           bool replace) {
-  // A name of its own beside the target, tried afresh when taken.
+  // A short name of its own in the same folder, tried afresh when taken: any
+  // name the system takes for the output leaves room for it.
+  const std::size_t folder_end = name.find_last_of("/\\:");
+  const std::string folder = folder_end == std::string::npos ? "" : name.substr(0, folder_end + 1);
   std::string temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
     temporary =
-        name + "." + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt) + ".tmp";
+        folder + ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
     file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && (GetLastError() != ERROR_FILE_EXISTS || attempt == 100)) {
@@ -86,6 +105,12 @@ std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_v
   std::optional<SystemError> failed = WriteAll(file, bytes);
   if (!failed && FlushFileBuffers(file) == 0) failed = LastError();
   if (CloseHandle(file) == 0 && !failed) failed = LastError();
+  if (!failed && replace) {
+    const EntryKind kind = KindAt(name);
+    if (kind == EntryKind::kFolder || kind == EntryKind::kOther) {
+      failed = SystemErrorOf(ERROR_ACCESS_DENIED);
+    }
+  }
   // Without MOVEFILE_REPLACE_EXISTING the move itself refuses an existing name.
   if (!failed &&
       MoveFileExA(temporary.c_str(), name.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) == 0) {
@@ -93,6 +118,10 @@ std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_v
   }
   if (failed) DeleteFileA(temporary.c_str());
   return failed;
+}
+
+std::optional<SystemError> WriteStandardOutput(std::string_view bytes) {
+  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
 }
 
 std::string CurrentFolder() {

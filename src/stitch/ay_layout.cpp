@@ -1151,7 +1151,19 @@ class Layout {
 Result<std::string> LayOutAyFile(const TStitchTune& tune,
                                  const std::map<std::string, std::string>& bins,
                                  const std::string& ini_name, const ay::TAyImage* original) {
+  // The entries in the middle of a longer list lie more than a pointer's
+  // reach from both of its ends, so their bytes could lie nowhere.
+  constexpr std::size_t kMostListEntries = 10922;
   for (std::size_t song = 0; song < tune.Songs.size(); ++song) {
+    const std::size_t entries = tune.Songs[song].Blocks.size();
+    if (entries > kMostListEntries) {
+      return StitchFailure{ini_name + ":" + std::to_string(tune.Songs[song].Line),
+                           "song " + std::to_string(song) + ": its block list of " +
+                               std::to_string(entries) +
+                               " blocks is longer than pointers reach across (32 KB either way: "
+                               "at most " +
+                               std::to_string(kMostListEntries) + " blocks)"};
+    }
     for (std::size_t k = 0; k < tune.Songs[song].Blocks.size(); ++k) {
       const TStitchBlock& block = tune.Songs[song].Blocks[k];
       const std::size_t length = bins.at(block.BinName).size();

@@ -185,7 +185,15 @@ class Reader {
     }
     if (Failed failed = FinishSong()) return *failed;
     if (tune_.Songs.empty()) {
-      return FailAt(lines_.Number(), "no NewSong= line: an AY file holds 1 to 256 songs");
+      const std::string what = "no NewSong= line: an AY file holds 1 to 256 songs";
+      if (lines_.Number() == 0) return StitchFailure{ini_name_, "is empty: " + what};
+      return FailAt(lines_.Number(), what);
+    }
+    if (tune_.StartSong >= tune_.Songs.size()) {
+      const std::size_t last = tune_.Songs.size() - 1;
+      return FailAt(start_song_line_,
+                    "StartSong=" + std::to_string(tune_.StartSong) + ": the songs are numbered 0" +
+                        (last > 0 ? " to " + std::to_string(last) : std::string(", the only one")));
     }
     return tune_;
   }
@@ -207,7 +215,8 @@ class Reader {
     const KeyRule* rule = Find(key, block);
     if (rule == nullptr) {
       return FailAt(line.number, "unknown key " + Spelled(key) +
-                                     " (a key the README lists, in any letter case)");
+                                     " (the keys are in man tunstitch and the README, in any "
+                                     "letter case)");
     }
     if (rule->key == Key::kNewSong) return StartSong(line, key, value);
     if (rule->scope == Scope::kHeader && song_) {
@@ -217,6 +226,10 @@ class Reader {
       return FailAt(line.number, Spelled(key) + " comes before the first NewSong= line");
     }
     if (Failed failed = NoteOnce(line.number, key, rule->key, block)) return failed;
+    // A text's own check says why a 0 byte cannot stand in it.
+    if (!IsTextKey(rule->key) && value.find('\0') != std::string_view::npos) {
+      return FailAt(line.number, Spelled(key) + " holds a 0 byte, which no value may hold");
+    }
 
     switch (rule->key) {
       case Key::kCreator:
@@ -468,6 +481,7 @@ class Reader {
     switch (rule.key) {
       case Key::kStartSong:
         tune_.StartSong = byte;
+        start_song_line_ = line.number;
         break;
       case Key::kFileVersion:
         tune_.FileVersion = byte;
@@ -546,6 +560,7 @@ class Reader {
   const std::string& ini_name_;
   const KnownTexts* known_;
   TStitchTune tune_;
+  int start_song_line_ = 0;
   // The song being read, from its NewSong line on.
   std::optional<TStitchSong> song_;
   // The keys met in the current scope (block number 0 for the others), with their lines.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/printable_text.h"
 #include "io/whole_files.h"
 #include "stitch/stitch_run.h"
 
@@ -23,8 +24,9 @@ constexpr std::string_view kHelp =
     "from, when that lies beside FILE.INI under the name its first line gives.\n"
     "\n"
     "  -o OUT           write the AY file to OUT (default: FILE.INI with .ay for\n"
-    "                   its extension)\n"
-    "  -f               replace OUT if it exists (an input is never replaced)\n"
+    "                   its extension); '-' for standard output\n"
+    "  -f               replace OUT if it is a regular file (an input is never\n"
+    "                   replaced, nor a link, a device, a FIFO or a folder)\n"
     "  --original FILE  take those values from FILE instead\n"
     "  --no-original    take them from no file\n"
     "  --               the next word is FILE.INI, even when it begins with -\n"
@@ -34,9 +36,11 @@ constexpr std::string_view kHelp =
     "Exit status: 0 built, 1 a bad description or a failed file operation,\n"
     "2 a wrong command line.\n";
 
+// Names and values may hold any byte; control bytes are shown escaped.
 void Complain(const std::string& where, const std::string& what) {
-  std::fprintf(stderr, "tunstitch: %s%s%s\n", where.c_str(), where.empty() ? "" : ": ",
-               what.c_str());
+  const std::string line = "tunstitch: " + common::Printable(where) + (where.empty() ? "" : ": ") +
+                           common::Printable(what) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 int WrongCommandLine(const std::string& what) {

@@ -2,8 +2,11 @@
 // file and the layout have been found good.
 #include "stitch/stitch_run.h"
 
+#include <cerrno>
 #include <map>
 
+#include "ay/ay_format.h"
+#include "io/terminal.h"
 #include "io/whole_files.h"
 #include "stitch/ay_layout.h"
 #include "stitch/ini_reader.h"
@@ -12,8 +15,10 @@
 namespace stitch {
 namespace {
 
-// A block can load at most the whole address space.
-constexpr std::size_t kLargestBlock = 65535;
+// No description, and no AY file it could be taken from, comes near these;
+// they only keep a name that leads to a device from filling the memory.
+constexpr std::size_t kMostIniBytes = std::size_t{1} << 30;
+constexpr std::size_t kMostOriginalBytes = std::size_t{64} << 20;
 
 Result<std::map<std::string, std::string>> ReadBins(const TStitchTune& tune,
                                                     const std::string& ini_name) {
@@ -22,15 +27,16 @@ Result<std::map<std::string, std::string>> ReadBins(const TStitchTune& tune,
     for (const TStitchBlock& block : song.Blocks) {
       if (bins.count(block.BinName)) continue;
       std::string bytes;
-      if (const auto error = io::ReadWholeFile(block.BinName, bytes)) {
+      if (const auto error = io::ReadWholeFile(block.BinName, bytes, ay::kMostBlockBytes)) {
         return StitchFailure{ini_name + ":" + std::to_string(block.NameLine),
                              "cannot read " + block.BinName + " (looked for in " +
                                  io::CurrentFolder() + "): " + error->text};
       }
-      if (bytes.size() > kLargestBlock) {
+      if (bytes.size() > ay::kMostBlockBytes) {
         return StitchFailure{ini_name + ":" + std::to_string(block.NameLine),
-                             block.BinName + " holds " + std::to_string(bytes.size()) +
-                                 " bytes; a block holds at most 65535"};
+                             block.BinName + " holds more than " +
+                                 std::to_string(ay::kMostBlockBytes) +
+                                 " bytes, the most a block holds"};
       }
       bins.emplace(block.BinName, std::move(bytes));
     }
@@ -38,10 +44,26 @@ Result<std::map<std::string, std::string>> ReadBins(const TStitchTune& tune,
   return bins;
 }
 
-// The output must be none of the files it is made from, which all exist.
-Failed RefuseInputAsOutput(const std::string& output, const std::string& ini_name,
-                           const std::map<std::string, std::string>& bins) {
-  if (!io::Exists(output)) return std::nullopt;
+// The output is standard output, a new name, or (with -f) a regular file
+// that is none of the files it is made from.
+Failed RefuseOutput(const StitchRequest& request, const std::string& output,
+                    const std::map<std::string, std::string>& bins) {
+  const std::string& ini_name = request.ini_name;
+  if (output == kStandardOutput) {
+    if (!io::StandardOutputGoesToTerminal()) return std::nullopt;
+    return StitchFailure{"-", "standard output is a terminal; redirect it, or name a file with -o"};
+  }
+  switch (io::KindAt(output)) {
+    case io::EntryKind::kMissing:
+      return std::nullopt;
+    case io::EntryKind::kFolder:
+      return StitchFailure{output, "is a folder; -o names the AY file itself"};
+    case io::EntryKind::kOther:
+      return StitchFailure{output,
+                           "is a link, a device or a FIFO; tunstitch replaces only a regular file"};
+    case io::EntryKind::kFile:
+      break;
+  }
   if (io::IsSameFile(output, ini_name)) {
     return StitchFailure{output, "is the INI file itself; it is never replaced"};
   }
@@ -51,7 +73,19 @@ Failed RefuseInputAsOutput(const std::string& output, const std::string& ini_nam
           output, "is the BIN file " + bin + " of " + ini_name + "; an input is never replaced"};
     }
   }
+  if (!request.replace) return StitchFailure{output, "exists; give -f to replace it"};
   return std::nullopt;
+}
+
+Failed Write(const StitchRequest& request, const std::string& output, const std::string& file) {
+  const auto error = output == kStandardOutput ? io::WriteStandardOutput(file)
+                                               : io::WriteWholeFile(output, file, request.replace);
+  if (!error) return std::nullopt;
+  // Made by another program while this one worked: still not replaced.
+  if (!request.replace && error->code == EEXIST) {
+    return StitchFailure{output, "exists; give -f to replace it"};
+  }
+  return StitchFailure{output, "cannot write: " + error->text};
 }
 
 constexpr std::string_view kNotAnOriginal =
@@ -70,8 +104,10 @@ Result<std::optional<ay::TAyImage>> ReadOriginal(const StitchRequest& request,
   }
   std::string bytes;
   std::string why;
-  if (const auto error = io::ReadWholeFile(original_name, bytes)) {
+  if (const auto error = io::ReadWholeFile(original_name, bytes, kMostOriginalBytes)) {
     why = "cannot read: " + error->text;
+  } else if (bytes.size() > kMostOriginalBytes) {
+    why = "holds more than " + std::to_string(kMostOriginalBytes >> 20) + " MiB";
   } else if (std::optional<ay::TAyImage> image = ay::ReadAyImage(bytes)) {
     return image;
   } else {
@@ -98,8 +134,11 @@ Failed RunTunstitch(const StitchRequest& request, std::vector<StitchFailure>& no
   const std::string output =
       request.output_name.empty() ? DefaultOutputName(ini_name) : request.output_name;
   std::string text;
-  if (const auto error = io::ReadWholeFile(ini_name, text)) {
+  if (const auto error = io::ReadWholeFile(ini_name, text, kMostIniBytes)) {
     return StitchFailure{ini_name, "cannot read: " + error->text};
+  }
+  if (text.size() > kMostIniBytes) {
+    return StitchFailure{ini_name, "holds more than 1 GiB; no INI description is that large"};
   }
   std::string original_name;
   Result<std::optional<ay::TAyImage>> original =
@@ -121,17 +160,11 @@ Failed RunTunstitch(const StitchRequest& request, std::vector<StitchFailure>& no
   }
   Result<std::map<std::string, std::string>> bins = ReadBins(tune.value(), ini_name);
   if (!bins.ok()) return bins.failure();
-  if (Failed refused = RefuseInputAsOutput(output, ini_name, bins.value())) return refused;
-  if (!request.replace && io::Exists(output)) {
-    return StitchFailure{output, "exists; give -f to replace it"};
-  }
+  if (Failed refused = RefuseOutput(request, output, bins.value())) return refused;
   Result<std::string> file =
       LayOutAyFile(tune.value(), bins.value(), ini_name, image ? &*image : nullptr);
   if (!file.ok()) return file.failure();
-  if (const auto error = io::WriteWholeFile(output, file.value(), request.replace)) {
-    return StitchFailure{output, "cannot write: " + error->text};
-  }
-  return std::nullopt;
+  return Write(request, output, file.value());
 }
 
 }  // namespace stitch

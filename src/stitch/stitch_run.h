@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "stitch/stitch_failure.h"
@@ -14,6 +15,9 @@ enum class OriginalChoice {
   kNamed,   // `original_name`, which must be one
   kNone,
 };
+
+// As the output's name: the AY file goes to standard output.
+inline constexpr std::string_view kStandardOutput = "-";
 
 struct StitchRequest {
   std::string ini_name;

@@ -16,14 +16,6 @@ namespace fs = std::filesystem;
 const std::string kTryHelp = "Try 'tunstitch --help'.\n";
 
 // A folder as the program under test names it: under wine, on drive Z:.
-std::string AsTheProgramNamesIt(const fs::path& folder) {
-  std::string name = fs::canonical(folder).string();
-#ifdef TUNSNIP_UNDER_WINE
-  std::replace(name.begin(), name.end(), '/', '\\');
-  name.insert(0, "Z:");
-#endif
-  return name;
-}
 
 TEST(StitchCommandLine, HelpVersionAndWrongUse) {
   struct Case {
@@ -116,7 +108,7 @@ TEST(Stitch, NeverReplacesAnInputNorAnOutputUnasked) {
        {"-f", "-o", "link.ay", "t.INI"},
        [](const ScratchFolder& f) { fs::create_symlink("t_0_1.BIN", f.work() / "link.ay"); },
        1,
-       "link.ay: is the BIN file t_0_1.BIN of t.INI; an input is never replaced\n"},
+       "link.ay: is a link, a device or a FIFO; tunstitch replaces only a regular file\n"},
       {"folder of the output missing",
        {"-o", "nowhere/t.ay", "t.INI"},
        [](const ScratchFolder&) {},
@@ -201,21 +193,41 @@ TEST(Stitch, FailedWriteLeavesNoFileAndTheOldOutput) {
 TEST(Stitch, WritesEveryValueTheIniGives) {
   ScratchFolder folder;
   folder.Write("x.BIN", std::string("\x01\x02\x03"));
-  folder.Write("t.INI", std::string("Creator=\"by\"\nMisc=\"misc\"\nStartSong=3\n"
+  folder.Write("t.INI", std::string("Creator=\"by\"\nMisc=\"misc\"\nStartSong=1\n"
+                                    "FileVersion=4\nPlayerVersion=2\n"
                                     "NewSong=This\nSongName=\"one\"\nStack=0x1234\nAReg=0x56\n"
                                     "LowReg=0x78\nJpAddr=$9abc\nIntAddr=#DEF0\nSongLength=9000\n"
-                                    "FadeLength=50\nCodeStartAddr1=4660\nCodeName1=x.BIN\n"));
+                                    "FadeLength=50\nCodeStartAddr1=4660\nCodeName1=x.BIN\n"
+                                    "NewSong=This\nSongName=\"two\"\nStack=0\nAReg=0\nLowReg=0\n"
+                                    "JpAddr=0\nIntAddr=0\nChannelMap=9,8,7,6\n"));
   ASSERT_EQ(Stitch(folder, {"t.INI"}).status, 0);
   const std::string ay = ReadFile(folder.work() / "t.ay");
-  // File and player version 0, no special player; then the song record's
-  // channel map, lengths and registers, as the INI gives them.
-  EXPECT_EQ(ay.substr(0, 12), std::string("ZXAYEMUL\0\0\0\0", 12));
+  // The versions, no special player; then each song record's channel map,
+  // lengths and registers, as the INI gives them or a new file has them.
+  EXPECT_EQ(ay.substr(0, 12), std::string("ZXAYEMUL\x04\x02\0\0", 12));
   EXPECT_EQ(ay.substr(SongRecordAt(ay, 0), 10),
             std::string("\0\x01\x02\x03\x23\x28\0\x32\x56\x78", 10));
-  EXPECT_EQ(TakenApart(ay, "t.ay").at("t.INI"),
-            CrLf({"Creator=\"by\"", "Misc=\"misc\"", "StartSong=3", "AllCodeLength=AUTO",
-                  "NewSong=This", "SongName=\"one\"", "Stack=4660", "AReg=86", "LowReg=120",
-                  "JpAddr=39612", "IntAddr=57072", "CodeStartAddr1=4660", "CodeName1=t_0_1.BIN"}));
+  EXPECT_EQ(ay.substr(SongRecordAt(ay, 1), 10), std::string("\x09\x08\x07\x06\0\0\0\0\0\0", 10));
+  EXPECT_EQ(TakenApart(ay, "t.ay").at("t.INI"), CrLf({"Creator=\"by\"",
+                                                      "Misc=\"misc\"",
+                                                      "StartSong=1",
+                                                      "AllCodeLength=AUTO",
+                                                      "NewSong=This",
+                                                      "SongName=\"one\"",
+                                                      "Stack=4660",
+                                                      "AReg=86",
+                                                      "LowReg=120",
+                                                      "JpAddr=39612",
+                                                      "IntAddr=57072",
+                                                      "CodeStartAddr1=4660",
+                                                      "CodeName1=t_0_1.BIN",
+                                                      "NewSong=This",
+                                                      "SongName=\"two\"",
+                                                      "Stack=0",
+                                                      "AReg=0",
+                                                      "LowReg=0",
+                                                      "JpAddr=0",
+                                                      "IntAddr=0"}));
 }
 
 #ifndef TUNSNIP_UNDER_WINE

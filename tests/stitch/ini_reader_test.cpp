@@ -16,7 +16,7 @@ std::string Song(const std::string& name = "s") {
 TEST(IniReader, ReadsWhatTunsnipWrites) {
   const std::string ini =
       ";Tolvane INI file for tune.ay\r\nCreator=\"Demo \"Group\"\"\r\nMisc=\"\x80\xff;x\"\r\n"
-      "StartSong=7\r\nAllCodeLength=AUTO\r\n"
+      "StartSong=1\r\nAllCodeLength=AUTO\r\n"
       "NewSong=This\r\nSongName=\"Intro\"\r\nStack=65280\r\nAReg=1\r\nLowReg=2\r\n"
       "JpAddr=32768\r\nIntAddr=DUMMY\r\nCodeStartAddr1=32768\r\nCodeName1=tun_0_1.BIN\r\n"
       "CodeStartAddr2=49152\r\nCodeName2=tun_0_2.BIN\r\n" +
@@ -26,7 +26,7 @@ TEST(IniReader, ReadsWhatTunsnipWrites) {
   const TStitchTune& t = tune.value();
   EXPECT_EQ(t.Creator, "Demo \"Group\"");
   EXPECT_EQ(t.Misc, "\x80\xff;x");
-  EXPECT_EQ(t.StartSong, 7);
+  EXPECT_EQ(t.StartSong, 1);
   ASSERT_EQ(t.Songs.size(), 2u);
   const TStitchSong& intro = t.Songs[0];
   EXPECT_EQ(intro.Name, "Intro");
@@ -107,15 +107,17 @@ TEST(IniReader, RefusesWithLineAndReason) {
   };
   const std::string blocks = "CodeStartAddr1=32768\r\nCodeName1=a.BIN\r\n";
   const std::vector<Case> cases = {
-      {"", "t.INI:0", "no NewSong= line: an AY file holds 1 to 256 songs"},
+      {"", "t.INI", "is empty: no NewSong= line: an AY file holds 1 to 256 songs"},
       {"; only a comment\n", "t.INI:1", "no NewSong= line: an AY file holds 1 to 256 songs"},
       {"Creator=\"x\"\njunk\n" + Song(), "t.INI:2", "not a KEY=VALUE line: \"junk\""},
       {Song() + "Stak=1\n", "t.INI:8",
-       "unknown key Stak= (a key the README lists, in any letter case)"},
+       "unknown key Stak= (the keys are in man tunstitch and the README, in any letter case)"},
       {Song() + "CodeStartAddr0=1\n", "t.INI:8",
-       "unknown key CodeStartAddr0= (a key the README lists, in any letter case)"},
+       "unknown key CodeStartAddr0= (the keys are in man tunstitch and the README, in any letter "
+       "case)"},
       {Song() + "CodeName01=a.BIN\n", "t.INI:8",
-       "unknown key CodeName01= (a key the README lists, in any letter case)"},
+       "unknown key CodeName01= (the keys are in man tunstitch and the README, in any letter "
+       "case)"},
       {"Stack=1\n" + Song(), "t.INI:1", "Stack= comes before the first NewSong= line"},
       {Song() + "Creator=\"x\"\n", "t.INI:8", "Creator= belongs before the first NewSong= line"},
       {"StartSong=1\nstartsong=2\n" + Song(), "t.INI:2",
@@ -158,6 +160,12 @@ TEST(IniReader, RefusesWithLineAndReason) {
       {Song() + "ChannelMap=0,1,2,256\n", "t.INI:8",
        "ChannelMap=0,1,2,256: four numbers 0 to 255 separated by commas, as 0,1,2,3"},
       {"PlayerVersion=256\n" + Song(), "t.INI:1", "PlayerVersion=256: out of range 0 to 255"},
+      {"StartSong=1\n" + Song(), "t.INI:1", "StartSong=1: the songs are numbered 0, the only one"},
+      {"StartSong=2\n" + Song() + Song(), "t.INI:1", "StartSong=2: the songs are numbered 0 to 1"},
+      {Song() + std::string("CodeStartAddr1=1\nCodeName1=a.BIN\0junk\n", 35), "t.INI:9",
+       "CodeName1= holds a 0 byte, which no value may hold"},
+      {Song() + std::string("SongLength=1\0\n", 15), "t.INI:8",
+       "SongLength= holds a 0 byte, which no value may hold"},
   };
   for (const Case& c : cases) {
     Result<TStitchTune> tune = ReadIni(c.ini, "t.INI");

@@ -177,7 +177,11 @@ TEST(Stitch, RefusesWhatNoAyFileCanHold) {
        "within reach (32 KB) of its block list; the blocks are too large for one AY file\n"},
       {"a BIN file larger than the address space",
        {Song{.blocks = {Block{.address = 1, .bytes = std::string(65536, 'x')}}}},
-       "tunstitch: t.INI:14: t_0_1.BIN holds 65536 bytes; a block holds at most 65535\n"},
+       "tunstitch: t.INI:14: t_0_1.BIN holds more than 65535 bytes, the most a block holds\n"},
+      {"a block list longer than pointers reach across",
+       {Song{.blocks = std::vector<Block>(20000, Block{.bytes = "abc"})}},
+       "tunstitch: t.INI:6: song 0: its block list of 20000 blocks is longer than pointers reach "
+       "across (32 KB either way: at most 10922 blocks)\n"},
       {"a block that runs past the top of memory",
        {Song{.blocks = {Block{.address = 0xFFFF, .bytes = "ab"}}}},
        "tunstitch: t.INI:13: song 0, block 1: t_0_1.BIN holds 2 bytes, which loaded at 65535 "

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace fixture {
 
 std::string Filler(std::size_t size, char seed) {
@@ -32,6 +34,15 @@ void WriteDescription(const ScratchFolder& folder, const std::vector<Song>& song
     }
   }
   folder.Write("t.INI", ini);
+}
+
+std::string AsTheProgramNamesIt(const std::filesystem::path& folder) {
+  std::string name = std::filesystem::canonical(folder).string();
+#ifdef TUNSNIP_UNDER_WINE
+  std::replace(name.begin(), name.end(), '/', '\\');
+  name.insert(0, "Z:");
+#endif
+  return name;
 }
 
 RunResult Stitch(const ScratchFolder& folder, std::vector<std::string> arguments) {

@@ -31,6 +31,10 @@ std::string Filler(std::size_t size, char seed);
 // named after the block that first has it.
 void WriteDescription(const ScratchFolder& folder, const std::vector<Song>& songs);
 
+// The folder as the program under test names it in messages: its real path,
+// in Windows' words under wine.
+std::string AsTheProgramNamesIt(const std::filesystem::path& folder);
+
 // Runs tunstitch in `folder`.
 RunResult Stitch(const ScratchFolder& folder, std::vector<std::string> arguments);
 

@@ -1,0 +1,145 @@
+// What tunstitch writes and what it never touches: only a regular file is
+// replaced, never a link, a device, a FIFO or a folder; without -f a file made
+// while it worked stays; names of any length the system takes; BIN files that
+// lead to endless devices are refused without reading them whole.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <thread>
+
+#ifndef TUNSNIP_UNDER_WINE
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
+#include "stitch/stitch_scenes.h"
+
+namespace fixture {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNotRegular =
+    ": is a link, a device or a FIFO; tunstitch replaces only a regular file\n";
+
+TEST(StitchOutput, OnlyARegularFileIsReplaced) {
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchFolder&)> place;  // puts something at out.ay
+    std::string message;                              // after "tunstitch: out.ay"
+  };
+  std::vector<Case> cases = {
+      {"a folder", [](const ScratchFolder& f) { fs::create_directory(f.work() / "out.ay"); },
+       ": is a folder; -o names the AY file itself\n"},
+#ifndef TUNSNIP_UNDER_WINE
+      {"a link to a file elsewhere",
+       [](const ScratchFolder& f) {
+         f.Write("elsewhere/victim", std::string("keep"));
+         fs::create_symlink("elsewhere/victim", f.work() / "out.ay");
+       },
+       kNotRegular},
+      {"a FIFO", [](const ScratchFolder& f) { mkfifo((f.work() / "out.ay").c_str(), 0666); },
+       kNotRegular},
+      {"a device node like /dev/null",
+       [](const ScratchFolder& f) {
+         ASSERT_EQ(mknod((f.work() / "out.ay").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+       },
+       kNotRegular},
+#endif
+  };
+  for (const Case& c : cases) {
+    for (const bool replace : {true, false}) {
+      ScratchFolder folder;
+      WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+      c.place(folder);
+      const auto kind = fs::symlink_status(folder.work() / "out.ay").type();
+      std::vector<std::string> arguments = {"-o", "out.ay", "t.INI"};
+      if (replace) arguments.insert(arguments.begin(), "-f");
+      const RunResult run = Stitch(folder, arguments);
+      EXPECT_EQ(run.status, 1) << c.what << " " << replace;
+      EXPECT_EQ(run.errors, AsPrinted("tunstitch: out.ay" + c.message)) << c.what;
+      EXPECT_EQ(fs::symlink_status(folder.work() / "out.ay").type(), kind) << c.what;
+      std::set<std::string> files = {"t.INI", "t_0_1.BIN"};
+      if (fs::exists(folder.work() / "elsewhere")) {
+        files.insert("elsewhere/victim");
+        EXPECT_EQ(ReadFile(folder.work() / "elsewhere/victim"), "keep") << c.what;
+      }
+      EXPECT_EQ(FileNamesBelow(folder.work()), files) << c.what;
+    }
+  }
+}
+
+TEST(StitchOutput, StandardOutputTakesTheFile) {
+  ScratchFolder folder;
+  WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+  const RunResult to_file = Stitch(folder, {"t.INI"});
+  ASSERT_EQ(to_file.status, 0) << to_file.errors;
+  const RunResult run = Stitch(folder, {"-o", "-", "t.INI"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.console, ReadFile(folder.work() / "t.ay"));
+}
+
+TEST(StitchOutput, NamesAsLongAsTheSystemTakes) {
+  ScratchFolder folder;
+  WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+  // 255 bytes, the most a name may have: nothing longer may stand beside it.
+  const std::string name = std::string(252, 'n') + ".ay";
+  const RunResult run = Stitch(folder, {"-o", name, "t.INI"});
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(ReadFile(folder.work() / name).substr(0, 8), "ZXAYEMUL");
+  EXPECT_EQ(FileNamesBelow(folder.work()), (std::set<std::string>{"t.INI", "t_0_1.BIN", name}));
+}
+
+#ifndef TUNSNIP_UNDER_WINE
+TEST(StitchOutput, BinFilesAreCheckedBeforeTheyAreRead) {
+  ScratchFolder folder;
+  WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+  fs::remove(folder.work() / "t_0_1.BIN");
+  fs::create_symlink("/dev/zero", folder.work() / "t_0_1.BIN");
+  RunSetup setup{{"t.INI"}};
+  setup.program = Program::kTunstitch;
+  const RunResult run = folder.Run(setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors,
+            "tunstitch: t.INI:14: t_0_1.BIN holds more than 65535 bytes, the most a block holds\n");
+}
+
+// Without -f the output must not exist when the new file is renamed into
+// place: a file made meanwhile by another program stays as it is. strace holds
+// the rename back long enough to make one.
+TEST(StitchOutput, AFileMadeMeanwhileIsNotReplacedWithoutF) {
+  if (!HaveStrace()) GTEST_SKIP() << "no strace";
+  ScratchFolder folder;
+  WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+  RunSetup setup{{"-o", "race.ay", "t.INI"}};
+  setup.program = Program::kTunstitch;
+  setup.launcher = {"strace",    "-f", "-o",
+                    "/dev/null", "-e", "inject=rename,renameat,renameat2,link:delay_enter=800000"};
+  RunResult run;
+  std::thread stitch([&] { run = folder.Run(setup); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  folder.Write("race.ay", std::string("the other one"));
+  stitch.join();
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_EQ(run.errors, "tunstitch: race.ay: exists; give -f to replace it\n");
+  EXPECT_EQ(ReadFile(folder.work() / "race.ay"), "the other one");
+  EXPECT_EQ(FileNamesBelow(folder.work()),
+            (std::set<std::string>{"t.INI", "t_0_1.BIN", "race.ay"}));
+}
+#endif
+
+TEST(StitchOutput, MessagesShowControlBytesEscaped) {
+  ScratchFolder folder;
+  folder.Write("t.INI",
+               std::string("NewSong=This\nSongName=\"\x1b[2J\"\nStack=0\nAReg=0\nLowReg=0\n"
+                           "JpAddr=0\nIntAddr=0\nCodeStartAddr1=1\nCodeName1=\x1b[31m.BIN\n"));
+  const RunResult run = Stitch(folder, {"t.INI"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.errors, AsPrinted("tunstitch: t.INI:9: cannot read \\x1B[31m.BIN (looked for in " +
+                                  AsTheProgramNamesIt(folder.work()) +
+                                  "): " + std::string(kFileNotFoundText) + "\n"));
+}
+
+}  // namespace
+}  // namespace fixture
