@@ -191,6 +191,8 @@ TUNSNIP_OPERATION void CreateOutput(ByteFile& file, std::string_view name) {
   if (code == kNoFailure) {
     file = ByteFile{handle, true, true};
     ++tally.byte_files_created;
+  } else {
+    tally.failed_create = name;
   }
   Examine(TUNSNIP_CALLER);
 }
@@ -205,6 +207,8 @@ TUNSNIP_OPERATION void CreateText(TextFile& file, std::string_view name) {
     file.open = true;
     file.flush_each_statement = character_device;
     file.buffer.Clear();
+  } else {
+    tally.failed_create = name;
   }
   Examine(TUNSNIP_CALLER);
 }

@@ -40,7 +40,10 @@ void StartRun();
 
 // Where one run of many in a process works, as though it had been started in
 // `folder` with a file `input_name` there: that name opens `input_path`
-// instead, and every create refuses it as the held input it stands for.
+// instead, and every create refuses it as the held input it stands for. Its
+// creates also refuse what is no regular file: a link (ELOOP), so that no
+// write leaves the folder, and a device or FIFO (ENXIO or EPERM), which are
+// never waited for.
 struct RunPlace {
   std::string folder;
   std::string input_name;
@@ -70,6 +73,8 @@ FailureCode StartRunAt(const RunPlace& place, std::string& console);
 struct RunTally {
   int byte_files_created = 0;
   std::uint64_t bytes_written = 0;
+  // The name a create was refused for, when that ended the run.
+  std::string failed_create;
 };
 const RunTally& Tally();
 

@@ -83,7 +83,21 @@ FailureCode Open(const std::string& name, int flags, Handle& handle) {
 
 FailureCode Create(const std::string& name, int flags, Handle& handle) {
   if (const FailureCode refused = RefuseHeldFile(name)) return refused;
-  return Open(name, flags | O_CREAT | O_TRUNC, handle);
+  if (folder == AT_FDCWD) return Open(name, flags | O_CREAT | O_TRUNC, handle);
+  // A placed run writes regular files in its folder and nothing else. A FIFO
+  // without a reader refuses a non-blocking open (ENXIO); truncating a device
+  // or a FIFO changes nothing.
+  if (const FailureCode failed =
+          Open(name, flags | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, handle)) {
+    return failed;
+  }
+  struct stat status {};
+  if (fstat(Descriptor(handle), &status) != 0) return LastError();
+  if (!S_ISREG(status.st_mode)) {
+    Close(handle);
+    return EPERM;
+  }
+  return kNoFailure;
 }
 
 // A failed run leaves its files open for the system to release; a later run in

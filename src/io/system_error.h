@@ -19,4 +19,7 @@ SystemError SystemErrorOf(std::uint32_t code);
 // The error of the calling thread's last refused request.
 SystemError LastSystemError();
 
+// True when `error` says a name was refused because something has it already.
+bool SaysItExists(const SystemError& error);
+
 }  // namespace io

@@ -11,4 +11,6 @@ SystemError SystemErrorOf(std::uint32_t code) {
 
 SystemError LastSystemError() { return SystemErrorOf(static_cast<std::uint32_t>(errno)); }
 
+bool SaysItExists(const SystemError& error) { return error.code == EEXIST; }
+
 }  // namespace io

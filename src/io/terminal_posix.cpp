@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "io/terminal.h"
@@ -5,6 +6,8 @@
 namespace io {
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+bool StandardOutputIsOpen() { return fcntl(STDOUT_FILENO, F_GETFD) != -1; }
 
 bool StandardOutputGoesToTerminal() { return isatty(STDOUT_FILENO) == 1; }
 

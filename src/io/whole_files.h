@@ -37,12 +37,37 @@ EntryKind KindAt(const std::string& name);
 // any of its names.
 bool IsSameFile(const std::string& one, const std::string& other);
 
-// Writes `bytes` to a new file beside `name` and renames it to `name` once it
-// is complete and closed, so that `name` holds either its old content or all
-// of the new. With `replace` false the rename itself refuses (EEXIST) a
-// `name` that exists at that moment; with it, only a regular file is
-// replaced, never a link, a device, a FIFO or a folder. On failure the new
-// file is removed again.
+// A file written under a short name of its own beside `name` (any name the
+// system takes leaves room for it) and renamed to `name` once complete and
+// closed, so that `name` holds either its old content or all of the new.
+// What was not committed is removed when the object goes.
+class FileBeside {
+ public:
+  FileBeside() = default;
+  FileBeside(const FileBeside&) = delete;
+  FileBeside& operator=(const FileBeside&) = delete;
+  ~FileBeside();
+
+  // Makes the new file, with the mode any new file would get.
+  std::optional<SystemError> Open(const std::string& name);
+  std::optional<SystemError> Write(std::string_view bytes);
+  // Stores, closes and renames it into place. With `replace` false the rename
+  // itself refuses (EEXIST) a `name` that exists at that moment; with it,
+  // only a regular file is replaced, never a link, a device, a FIFO or a
+  // folder. On failure the new file is removed.
+  std::optional<SystemError> Commit(bool replace);
+
+ private:
+  std::string name_;
+  std::string temporary_;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int descriptor_ = -1;
+#endif
+};
+
+// Writes `bytes` to `name` through a FileBeside.
 std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
                                           bool replace);
 

@@ -77,41 +77,57 @@ bool IsSameFile(const std::string& one, const std::string& other) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
-                                          bool replace) {
-  // A short name of its own in the same folder: any name the system takes
-  // for the output leaves room for it.
+FileBeside::~FileBeside() {
+  if (descriptor_ != -1) close(descriptor_);
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+}
+
+std::optional<SystemError> FileBeside::Open(const std::string& name) {
+  name_ = name;
   const std::size_t folder_end = name.rfind('/');
   std::string temporary =
       (folder_end == std::string::npos ? "" : name.substr(0, folder_end + 1)) + ".new-XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd == -1) return LastError();
+  descriptor_ = mkstemp(temporary.data());
+  if (descriptor_ == -1) return LastError();
+  temporary_ = std::move(temporary);
   // mkstemp makes the file private; the result gets what a new file would.
   const mode_t mask = umask(0);
   umask(mask);
-  std::optional<SystemError> failed;
-  if (fchmod(fd, 0666 & ~mask) != 0) failed = LastError();
-  if (!failed) failed = WriteAll(fd, bytes);
-  if (!failed && fsync(fd) != 0) failed = LastError();
-  if (close(fd) != 0 && !failed) failed = LastError();
-  if (!failed && replace) {
-    const EntryKind kind = KindAt(name);
-    if (kind == EntryKind::kFolder) failed = SystemErrorOf(EISDIR);
-    if (kind == EntryKind::kOther) failed = SystemErrorOf(EPERM);
-    if (!failed && rename(temporary.c_str(), name.c_str()) != 0) failed = LastError();
-  } else if (!failed && renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, name.c_str(),
-                                  RENAME_NOREPLACE) != 0) {
+  if (fchmod(descriptor_, 0666 & ~mask) != 0) return LastError();
+  return std::nullopt;
+}
+
+std::optional<SystemError> FileBeside::Write(std::string_view bytes) {
+  return WriteAll(descriptor_, bytes);
+}
+
+std::optional<SystemError> FileBeside::Commit(bool replace) {
+  if (fsync(descriptor_) != 0) return LastError();
+  const int fd = descriptor_;
+  descriptor_ = -1;
+  if (close(fd) != 0) return LastError();
+  if (replace) {
+    const EntryKind kind = KindAt(name_);
+    if (kind == EntryKind::kFolder) return SystemErrorOf(EISDIR);
+    if (kind == EntryKind::kOther) return SystemErrorOf(EPERM);
+    if (rename(temporary_.c_str(), name_.c_str()) != 0) return LastError();
+  } else if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name_.c_str(), RENAME_NOREPLACE) !=
+             0) {
     // A file system without the flag: a new link refuses an existing name too.
-    if (errno != EINVAL && errno != ENOSYS) {
-      failed = LastError();
-    } else if (link(temporary.c_str(), name.c_str()) != 0) {
-      failed = LastError();
-    } else {
-      unlink(temporary.c_str());
-    }
+    if (errno != EINVAL && errno != ENOSYS) return LastError();
+    if (link(temporary_.c_str(), name_.c_str()) != 0) return LastError();
+    unlink(temporary_.c_str());
   }
-  if (failed) unlink(temporary.c_str());
-  return failed;
+  temporary_.clear();
+  return std::nullopt;
+}
+
+std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
+                                          bool replace) {
+  FileBeside file;
+  if (auto failed = file.Open(name)) return failed;
+  if (auto failed = file.Write(bytes)) return failed;
+  return file.Commit(replace);
 }
 
 std::optional<SystemError> WriteStandardOutput(std::string_view bytes) {

@@ -85,39 +85,62 @@ bool IsSameFile(const std::string& one, const std::string& other) {
   return same;
 }
 
-std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
-                                          bool replace) {
-  // A short name of its own in the same folder, tried afresh when taken: any
-  // name the system takes for the output leaves room for it.
+FileBeside::~FileBeside() {
+  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(handle_));
+  if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
+}
+
+std::optional<SystemError> FileBeside::Open(const std::string& name) {
+  name_ = name;
+  // A short name of its own in the same folder, tried afresh when taken.
   const std::size_t folder_end = name.find_last_of("/\\:");
   const std::string folder = folder_end == std::string::npos ? "" : name.substr(0, folder_end + 1);
-  std::string temporary;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE; ++attempt) {
-    temporary =
-        folder + ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
-    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && (GetLastError() != ERROR_FILE_EXISTS || attempt == 100)) {
-      return LastError();
+  for (unsigned attempt = 0;; ++attempt) {
+    std::string temporary = folder + ".new-" + std::to_string(GetCurrentProcessId()) + "-" +
+                            std::to_string(attempt);
+    const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle_ = file;
+      temporary_ = std::move(temporary);
+      return std::nullopt;
     }
+    if (GetLastError() != ERROR_FILE_EXISTS || attempt == 100) return LastError();
   }
-  std::optional<SystemError> failed = WriteAll(file, bytes);
-  if (!failed && FlushFileBuffers(file) == 0) failed = LastError();
-  if (CloseHandle(file) == 0 && !failed) failed = LastError();
-  if (!failed && replace) {
-    const EntryKind kind = KindAt(name);
+}
+
+std::optional<SystemError> FileBeside::Write(std::string_view bytes) {
+  return WriteAll(static_cast<HANDLE>(handle_), bytes);
+}
+
+std::optional<SystemError> FileBeside::Commit(bool replace) {
+  const HANDLE file = static_cast<HANDLE>(handle_);
+  handle_ = nullptr;
+  const bool flushed = FlushFileBuffers(file) != 0;
+  const SystemError flush_error = LastError();
+  if (CloseHandle(file) == 0) return LastError();
+  if (!flushed) return flush_error;
+  if (replace) {
+    const EntryKind kind = KindAt(name_);
     if (kind == EntryKind::kFolder || kind == EntryKind::kOther) {
-      failed = SystemErrorOf(ERROR_ACCESS_DENIED);
+      return SystemErrorOf(ERROR_ACCESS_DENIED);
     }
   }
   // Without MOVEFILE_REPLACE_EXISTING the move itself refuses an existing name.
-  if (!failed &&
-      MoveFileExA(temporary.c_str(), name.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) == 0) {
-    failed = LastError();
+  if (MoveFileExA(temporary_.c_str(), name_.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) ==
+      0) {
+    return LastError();
   }
-  if (failed) DeleteFileA(temporary.c_str());
-  return failed;
+  temporary_.clear();
+  return std::nullopt;
+}
+
+std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
+                                          bool replace) {
+  FileBeside file;
+  if (auto failed = file.Open(name)) return failed;
+  if (auto failed = file.Write(bytes)) return failed;
+  return file.Commit(replace);
 }
 
 std::optional<SystemError> WriteStandardOutput(std::string_view bytes) {

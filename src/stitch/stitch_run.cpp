@@ -2,7 +2,6 @@
 // file and the layout have been found good.
 #include "stitch/stitch_run.h"
 
-#include <cerrno>
 #include <map>
 
 #include "ay/ay_format.h"
@@ -82,7 +81,7 @@ Failed Write(const StitchRequest& request, const std::string& output, const std:
                                                : io::WriteWholeFile(output, file, request.replace);
   if (!error) return std::nullopt;
   // Made by another program while this one worked: still not replaced.
-  if (!request.replace && error->code == EEXIST) {
+  if (!request.replace && io::SaysItExists(*error)) {
     return StitchFailure{output, "exists; give -f to replace it"};
   }
   return StitchFailure{output, "cannot write: " + error->text};
