@@ -1,6 +1,8 @@
 #include "batch/batch_report.h"
 
+#include "io/failure_codes.h"
 #include "io/folders.h"
+#include "io/system_error.h"
 
 namespace batch {
 namespace {
@@ -64,6 +66,50 @@ std::string ReportLine(const InputRecord& record, const std::string& out_folder)
          ",\"console\":" + JsonText(record.console) + ",\"songs\":" + Number(record.songs) +
          ",\"blocks\":" + Number(record.blocks) + ",\"bin_files\":" + Number(record.bin_files) +
          ",\"bytes_written\":" + Number(record.bytes_written) + "}";
+}
+
+namespace {
+
+// The last line tunsnip printed, without its line end.
+std::string_view LastLine(std::string_view console) {
+  if (console.ends_with("\r\n")) console.remove_suffix(2);
+  const std::size_t start = console.rfind("\r\n");
+  return start == std::string_view::npos ? console : console.substr(start + 2);
+}
+
+std::string StatusInWords(std::uint32_t status) {
+  switch (status) {
+    case io::kShortRead:
+      return "the file ends before what its pointers promise";
+    case io::kShortWrite:
+      return "a write was cut short";
+    case io::kNotOpen:
+      return "no standard output";
+    default:
+      return io::SystemErrorOf(status).text;
+  }
+}
+
+}  // namespace
+
+std::string NotTakenApart(const InputRecord& record) {
+  switch (record.outcome) {
+    case Outcome::kDone:
+      return "done";
+    case Outcome::kNotAy:
+    case Outcome::kNotEmul:
+      return "not taken apart: " + std::string(LastLine(record.console));
+    case Outcome::kBadName:
+      return "not taken apart: tunsnip refuses the name (it needs a \".\" after the first "
+             "character)";
+    case Outcome::kFailed:
+      break;
+  }
+  std::string said =
+      "failed with status " + Number(record.status) + " (" + StatusInWords(record.status) + ")";
+  if (!record.failed_create.empty()) said += " at " + record.failed_create;
+  if (record.console.empty()) return said;
+  return said + ": " + std::string(LastLine(record.console));
 }
 
 void OutcomeCounts::Add(const InputRecord& record) {

@@ -21,6 +21,10 @@ std::string ReportLine(const InputRecord& record, const std::string& out_folder)
 
 std::string_view OutcomeName(Outcome outcome);
 
+// What the batch says on standard error of an input not taken apart: its
+// outcome, the status in words, and what tunsnip said.
+std::string NotTakenApart(const InputRecord& record);
+
 class OutcomeCounts {
  public:
   void Add(const InputRecord& record);

@@ -2,13 +2,12 @@
 // finished input is reported in the order the search found it. Neither the
 // inputs waiting nor the records waiting for an earlier one grow with the
 // size of the archive: the search waits while too many are under way.
+// Everything the command line and the report can be refused for is checked
+// before any folder is made.
 #include "batch/batch_run.h"
 
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -20,6 +19,7 @@
 #include "batch/status_stream.h"
 #include "io/file_access.h"
 #include "io/folders.h"
+#include "io/interruption.h"
 #include "io/terminal.h"
 #include "io/whole_files.h"
 
@@ -29,52 +29,82 @@ namespace {
 // Inputs under way per worker: enough that none waits for the search.
 constexpr std::size_t kUnderWayPerJob = 64;
 
-// After a failed request of the C library, which leaves its reason in errno.
-BatchFailure ReportNotWritten(const std::string& report_path) {
-  return BatchFailure{report_path, std::string("cannot write the report: ") + std::strerror(errno)};
-}
+constexpr std::string_view kStandardOutput = "-";
+
+bool Interrupted() { return io::InterruptionStatus() != 0; }
+
+// Where the report's lines go: standard output, or a file written beside its
+// name and renamed into place when the batch ends, so that the name never
+// holds half a report, nor anything of it before the checks were passed.
+class ReportSink {
+ public:
+  explicit ReportSink(const std::string& path) : path_(path) {}
+
+  std::optional<BatchFailure> Open() {
+    if (path_ == kStandardOutput) return std::nullopt;
+    if (const auto failed = file_.Open(path_)) return Failure(*failed);
+    return std::nullopt;
+  }
+
+  std::optional<BatchFailure> Write(const std::string& line) {
+    const auto failed =
+        path_ == kStandardOutput ? io::WriteStandardOutput(line) : file_.Write(line);
+    if (failed) return Failure(*failed);
+    return std::nullopt;
+  }
+
+  std::optional<BatchFailure> Close() {
+    if (path_ == kStandardOutput) return std::nullopt;
+    if (const auto failed = file_.Commit(true)) return Failure(*failed);
+    return std::nullopt;
+  }
+
+ private:
+  BatchFailure Failure(const io::SystemError& error) const {
+    return BatchFailure{path_, "cannot write the report: " + error.text};
+  }
+
+  const std::string& path_;
+  io::FileBeside file_;
+};
 
 // Where each finished record goes, in input order.
 class Reporter {
  public:
-  Reporter(std::FILE* report, const std::string& report_path, const std::string& out_folder,
-           StatusStream& status, std::size_t total)
-      : report_(report),
-        report_path_(report_path),
-        out_folder_(out_folder),
-        status_(status),
-        total_(total) {}
+  Reporter(ReportSink* report, const std::string& out_folder, StatusStream& status,
+           std::size_t total)
+      : report_(report), out_folder_(out_folder), status_(status), total_(total) {}
 
   void Take(const InputRecord& record) {
     counts_.Add(record);
-    if (record.failure) status_.Complain(*record.failure);
-    if (report_ != nullptr) {
-      const std::string line = ReportLine(record, out_folder_) + "\n";
-      if (std::fwrite(line.data(), 1, line.size(), report_) != line.size()) ReportFailed();
+    if (record.failure) {
+      status_.Complain(*record.failure);
+    } else if (record.outcome != Outcome::kDone) {
+      status_.Tell(BatchFailure{record.input.path, NotTakenApart(record)});
+    }
+    if (report_ != nullptr && !report_failed_) {
+      if (const auto failed = report_->Write(ReportLine(record, out_folder_) + "\n")) {
+        Failed(*failed);
+      }
     }
     status_.Progress(++reported_, total_);
   }
 
-  // Closes the report and returns the counts.
+  // Puts the report in place and returns the counts.
   const OutcomeCounts& Close() {
-    if (report_ != nullptr) {
-      const bool flushed = std::fflush(report_) == 0 && std::ferror(report_) == 0;
-      const bool closed = report_ == stdout || std::fclose(report_) == 0;
-      if (!flushed || !closed) ReportFailed();
-      report_ = nullptr;
+    if (report_ != nullptr && !report_failed_) {
+      if (const auto failed = report_->Close()) Failed(*failed);
     }
     return counts_;
   }
 
  private:
-  void ReportFailed() {
-    if (report_failed_) return;
+  void Failed(const BatchFailure& failure) {
     report_failed_ = true;
-    status_.Complain(ReportNotWritten(report_path_));
+    status_.Complain(failure);
   }
 
-  std::FILE* report_;
-  const std::string& report_path_;
+  ReportSink* report_;
   const std::string& out_folder_;
   StatusStream& status_;
   const std::size_t total_;
@@ -93,15 +123,18 @@ class Pipeline {
     for (int i = 0; i < jobs; ++i) std::thread([this] { Work(); }).detach();
   }
 
-  // Waits while too many inputs are under way.
+  // Waits while too many inputs are under way. After an interruption no
+  // input is added: every input ever added is started, so that the records
+  // of those started are reported without a gap.
   void Add(BatchInput input) {
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [this] { return added_ - reported_ < most_under_way_; });
+    room_.wait(lock, [this] { return added_ - reported_ < most_under_way_ || Interrupted(); });
+    if (Interrupted()) return;
     waiting_.push_back(Job{added_++, std::move(input)});
     work_.notify_one();
   }
 
-  // Waits until the workers have finished what is under way.
+  // Waits until the workers have finished what they started.
   void Finish() {
     std::unique_lock lock(mutex_);
     search_done_ = true;
@@ -119,6 +152,12 @@ class Pipeline {
     for (;;) {
       std::unique_lock lock(mutex_);
       work_.wait(lock, [this] { return !waiting_.empty() || search_done_; });
+      // What was not started stays so; the waiting inputs are the last added.
+      if (Interrupted() && !waiting_.empty()) {
+        added_ -= waiting_.size();
+        waiting_.clear();
+        room_.notify_all();
+      }
       if (waiting_.empty()) break;
       Job job = std::move(waiting_.front());
       waiting_.pop_front();
@@ -133,7 +172,7 @@ class Pipeline {
         ++reported_;
       }
       // The search sleeps until half the room is free, not once per input.
-      if (added_ - reported_ <= most_under_way_ / 2) room_.notify_one();
+      if (added_ - reported_ <= most_under_way_ / 2 || Interrupted()) room_.notify_one();
     }
     {
       // Notified under the lock: once it is released, Finish may return and
@@ -184,24 +223,60 @@ std::optional<BatchFailure> MakeOutFolder(const std::string& out_folder) {
   return std::nullopt;
 }
 
-// An existing file named for the report may be one of the inputs, which the
-// report must not overwrite. Only inputs of its name are looked at closely.
-bool ReportIsAnInput(const BatchOptions& options) {
-  if (!io::Exists(options.report_path)) return false;
-  const std::string key = io::FolderKey(io::LastPart(options.report_path));
-  bool found = false;
-  SearchInputs(options.paths, options.out_folder,
-               SearchEvents{[&](const BatchInput& input) {
-                              found = found || (io::FolderKey(input.name) == key &&
-                                                io::IsSameFile(input.path, options.report_path));
-                            },
-                            [](const BatchFailure&) {}});
-  return found;
+// The PATHs that lead somewhere; each other one is complained of.
+std::vector<std::string> ExistingPaths(const BatchOptions& options, StatusStream& status) {
+  std::vector<std::string> paths;
+  for (const std::string& path : options.paths) {
+    io::EntryKind kind = io::EntryKind::kMissing;
+    if (const auto failed = io::KindOf(path, kind)) {
+      status.Complain(BatchFailure{path, "cannot tell what it is: " + failed->text});
+    } else if (kind == io::EntryKind::kMissing) {
+      status.Complain(BatchFailure{path, io::NothingThereError().text});
+    } else {
+      paths.push_back(path);
+    }
+  }
+  return paths;
 }
 
-std::size_t CountInputs(const BatchOptions& options) {
+// The report replaces only a regular file that is none of the inputs and
+// lies outside the output folder, where the batch's own files could replace
+// it; files are compared by identity, whatever names lead to them.
+std::optional<BatchFailure> RefuseReportPlace(const BatchOptions& options,
+                                              const std::vector<std::string>& paths) {
+  const std::string& report = options.report_path;
+  if (report == kStandardOutput) {
+    if (io::StandardOutputIsOpen()) return std::nullopt;
+    return BatchFailure{report, "standard output is closed: no report there"};
+  }
+  switch (io::KindAt(report)) {
+    case io::EntryKind::kFolder:
+      return BatchFailure{report, "is a folder: no report there"};
+    case io::EntryKind::kOther:
+      return BatchFailure{report,
+                          "is a link, a device or a FIFO: the report replaces only a "
+                          "regular file"};
+    default:
+      break;
+  }
+  if (io::FolderHolds(options.out_folder, report)) {
+    return BatchFailure{report, "lies in the output folder " + options.out_folder +
+                                    ", where the batch's own files could replace it"};
+  }
+  if (!io::Exists(report)) return std::nullopt;
+  bool is_input = false;
+  SearchInputs(paths, options.out_folder,
+               SearchEvents{[&](const BatchInput& input) {
+                              is_input = is_input || io::IsSameFile(input.path, report);
+                            },
+                            [](const BatchFailure&) {}});
+  if (is_input) return BatchFailure{report, "is one of the inputs: no report there"};
+  return std::nullopt;
+}
+
+std::size_t CountInputs(const BatchOptions& options, const std::vector<std::string>& paths) {
   std::size_t total = 0;
-  SearchInputs(options.paths, options.out_folder,
+  SearchInputs(paths, options.out_folder,
                SearchEvents{[&total](BatchInput) { ++total; }, [](const BatchFailure&) {}});
   return total;
 }
@@ -209,36 +284,44 @@ std::size_t CountInputs(const BatchOptions& options) {
 }  // namespace
 
 int RunBatch(const BatchOptions& options) {
-  StatusStream status(io::StandardErrorIsTerminal());
-  if (!options.report_path.empty() && options.report_path != "-" && ReportIsAnInput(options)) {
-    status.Complain(BatchFailure{options.report_path, "is one of the inputs: no report there"});
-    return kIncomplete;
+  io::NoteInterruptions();
+  // A progress line drawn into the report's own terminal would run into it.
+  const bool report_on_terminal =
+      options.report_path == kStandardOutput && io::StandardOutputGoesToTerminal();
+  const bool show_progress = io::StandardErrorIsTerminal() && !report_on_terminal;
+  StatusStream status(show_progress);
+  const std::vector<std::string> paths = ExistingPaths(options, status);
+  if (paths.empty()) return kIncomplete;
+  std::optional<ReportSink> report;
+  if (!options.report_path.empty()) {
+    if (const auto refused = RefuseReportPlace(options, paths)) {
+      status.Complain(*refused);
+      return kIncomplete;
+    }
+    if (const auto failed = report.emplace(options.report_path).Open()) {
+      status.Complain(*failed);
+      return kIncomplete;
+    }
   }
   if (const auto failed = MakeOutFolder(options.out_folder)) {
     status.Complain(*failed);
     return kIncomplete;
   }
-  std::FILE* report = nullptr;
-  if (options.report_path == "-") {
-    report = stdout;
-  } else if (!options.report_path.empty()) {
-    report = std::fopen(options.report_path.c_str(), "wb");
-    if (report == nullptr) {
-      status.Complain(ReportNotWritten(options.report_path));
-      return kIncomplete;
-    }
-  }
   io::StartRunsInProcess();
   // Only a person needs the total; a log does without the second search.
-  const std::size_t total = io::StandardErrorIsTerminal() ? CountInputs(options) : 0;
-  Reporter reporter(report, options.report_path, options.out_folder, status, total);
+  const std::size_t total = show_progress ? CountInputs(options, paths) : 0;
+  Reporter reporter(report ? &*report : nullptr, options.out_folder, status, total);
   Pipeline pipeline(options.jobs, options.out_folder, reporter);
-  SearchInputs(options.paths, options.out_folder,
+  SearchInputs(paths, options.out_folder,
                SearchEvents{[&pipeline](BatchInput input) { pipeline.Add(std::move(input)); },
-                            [&status](const BatchFailure& failure) { status.Complain(failure); }});
+                            [&status](const BatchFailure& failure) { status.Complain(failure); },
+                            Interrupted});
   pipeline.Finish();
   const OutcomeCounts& counts = reporter.Close();
-  status.Finish("tunsnip-batch: " + counts.Summary());
+  const int interruption = io::InterruptionStatus();
+  status.Finish("tunsnip-batch: " + counts.Summary() +
+                (interruption != 0 ? "; interrupted, the rest not taken apart" : ""));
+  if (interruption != 0) return interruption;
   return counts.AllDone() && !status.Complained() ? kAllDone : kIncomplete;
 }
 

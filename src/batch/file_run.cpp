@@ -70,6 +70,9 @@ InputRecord TakeApart(BatchInput input, const std::string& out_folder) {
   record.blocks = loaded.blocks;
   record.bin_files = io::Tally().byte_files_created;
   record.bytes_written = io::Tally().bytes_written;
+  if (!io::Tally().failed_create.empty()) {
+    record.failed_create = io::JoinPath(folder, io::Tally().failed_create);
+  }
   return record;
 }
 

@@ -25,6 +25,9 @@ struct InputRecord {
   int blocks = 0;
   int bin_files = 0;
   std::uint64_t bytes_written = 0;
+  // The output whose create ended the run, if one did: in a batch a link, a
+  // device or a FIFO where an output goes is refused.
+  std::string failed_create;
   // Set when the output folder could not be made and tunsnip never ran.
   std::optional<BatchFailure> failure;
 };

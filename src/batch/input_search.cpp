@@ -3,10 +3,12 @@
 #include "batch/input_search.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "driver/output_names.h"
 #include "io/folders.h"
+#include "io/system_error.h"
 #include "io/whole_files.h"
 
 namespace batch {
@@ -30,9 +32,18 @@ class TakenNames {
 };
 
 struct Planned {
+  std::string path;
   std::string name;
   std::string wanted;
   bool got_wanted = false;
+  // A subfolder known to hold no AY file: nothing to search, no name to take.
+  bool holds_none = false;
+};
+
+// One folder's AY files and subfolders, by name.
+struct FolderPlan {
+  std::vector<Planned> files;
+  std::vector<Planned> subfolders;
 };
 
 class Search {
@@ -40,57 +51,131 @@ class Search {
   Search(const std::string& out_folder, const SearchEvents& events)
       : out_folder_(out_folder), events_(events) {}
 
-  void SearchPath(const std::string& path) {
-    io::EntryKind kind = io::EntryKind::kMissing;
-    if (const auto failed = io::KindOf(path, kind)) {
-      events_.unreadable(BatchFailure{path, "cannot tell what it is: " + failed->text});
-      return;
+  void SearchPaths(const std::vector<std::string>& paths) {
+    // Every PATH lands in the output folder itself: the files a PATH names
+    // and the entries of the folders it names share its names.
+    std::vector<std::optional<FolderPlan>> folders;
+    std::vector<Planned> files;
+    for (const std::string& path : paths) {
+      io::EntryKind kind = io::EntryKind::kMissing;
+      const auto failed = io::KindOf(path, kind);
+      if (failed || kind == io::EntryKind::kMissing) {
+        events_.unreadable(BatchFailure{path, failed ? "cannot tell what it is: " + failed->text
+                                                     : io::NothingThereError().text});
+        folders.emplace_back();
+        files.emplace_back();
+      } else if (kind == io::EntryKind::kFolder) {
+        folders.push_back(Plan(path));
+        files.emplace_back();
+      } else {
+        const std::string name(io::LastPart(path));
+        folders.emplace_back();
+        files.push_back(Planned{path, name, FolderNameFor(name)});
+      }
     }
-    if (kind == io::EntryKind::kFolder) {
-      SearchFolder(path, "", top_);
-      return;
+    std::vector<Planned*> all_files;
+    std::vector<Planned*> all_subfolders;
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+      if (folders[p]) {
+        for (Planned& file : folders[p]->files) all_files.push_back(&file);
+        for (Planned& subfolder : folders[p]->subfolders) all_subfolders.push_back(&subfolder);
+      } else if (!files[p].path.empty()) {
+        all_files.push_back(&files[p]);
+      }
     }
-    const std::string name(io::LastPart(path));
-    Planned input{name, FolderNameFor(name)};
-    input.got_wanted = top_.Take(input.wanted);
-    Report(path, "", input, top_);
+    TakeWanted(all_files, all_subfolders, top_);
+    for (std::size_t p = 0; p < paths.size() && !events_.stopped(); ++p) {
+      if (folders[p]) {
+        ReportPlan(*folders[p], "", top_);
+      } else if (!files[p].path.empty()) {
+        Report(files[p], "", top_);
+      }
+    }
   }
 
  private:
-  void SearchFolder(const std::string& path, const std::string& out, TakenNames& taken) {
+  FolderPlan Plan(const std::string& path) {
+    FolderPlan plan;
     std::vector<io::FolderEntry> entries;
     if (const auto failed = io::ListFolder(path, entries)) {
       events_.unreadable(BatchFailure{path, "cannot read the folder: " + failed->text});
-      return;
+      return plan;
     }
     std::sort(entries.begin(), entries.end(),
               [](const io::FolderEntry& a, const io::FolderEntry& b) { return a.name < b.name; });
-    std::vector<Planned> files;
-    std::vector<Planned> subfolders;
     for (io::FolderEntry& entry : entries) {
+      const std::string entry_path = io::JoinPath(path, entry.name);
       if (entry.kind == io::EntryKind::kFile && IsAyName(entry.name)) {
-        files.push_back(Planned{entry.name, FolderNameFor(entry.name)});
-      } else if (entry.kind == io::EntryKind::kFolder &&
-                 !io::IsSameFile(io::JoinPath(path, entry.name), out_folder_)) {
-        subfolders.push_back(Planned{entry.name, entry.name});
+        plan.files.push_back(Planned{entry_path, entry.name, FolderNameFor(entry.name)});
+      } else if (entry.kind == io::EntryKind::kFolder && !IsOutFolder(entry_path)) {
+        plan.subfolders.push_back(Planned{entry_path, entry.name, entry.name});
       }
     }
-    entries = {};
-    // Every wanted name is taken before any "~2": a renamed input never takes
-    // the name another would have had.
-    for (Planned& subfolder : subfolders) subfolder.got_wanted = taken.Take(subfolder.wanted);
-    for (Planned& file : files) file.got_wanted = taken.Take(file.wanted);
-    for (const Planned& file : files) Report(io::JoinPath(path, file.name), out, file, taken);
-    for (const Planned& subfolder : subfolders) {
+    return plan;
+  }
+
+  bool IsOutFolder(const std::string& path) const { return io::IsSameFile(path, out_folder_); }
+
+  // Every wanted name is taken before any "~2": a renamed input never takes
+  // the name another would have had.
+  void TakeWanted(const std::vector<Planned*>& files, const std::vector<Planned*>& subfolders,
+                  TakenNames& taken) {
+    std::set<std::string> file_names;
+    for (const Planned* file : files) file_names.insert(io::FolderKey(file->wanted));
+    for (Planned* subfolder : subfolders) {
+      // A folder without AY files, such as an earlier batch's output here,
+      // gets no folder and leaves its name to the file.
+      if (file_names.count(io::FolderKey(subfolder->wanted)) && !HoldsAyFiles(subfolder->path)) {
+        subfolder->holds_none = true;
+        continue;
+      }
+      subfolder->got_wanted = taken.Take(subfolder->wanted);
+    }
+    for (Planned* file : files) file->got_wanted = taken.Take(file->wanted);
+  }
+
+  bool HoldsAyFiles(const std::string& path) const {
+    std::vector<io::FolderEntry> entries;
+    if (io::ListFolder(path, entries)) return true;  // cannot tell: keep its name
+    for (const io::FolderEntry& entry : entries) {
+      if (entry.kind == io::EntryKind::kFile && IsAyName(entry.name)) return true;
+    }
+    for (const io::FolderEntry& entry : entries) {
+      const std::string below = io::JoinPath(path, entry.name);
+      if (entry.kind == io::EntryKind::kFolder && !IsOutFolder(below) && HoldsAyFiles(below)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void SearchFolder(const std::string& path, const std::string& out) {
+    FolderPlan plan = Plan(path);
+    std::vector<Planned*> files;
+    std::vector<Planned*> subfolders;
+    for (Planned& file : plan.files) files.push_back(&file);
+    for (Planned& subfolder : plan.subfolders) subfolders.push_back(&subfolder);
+    TakenNames taken;
+    TakeWanted(files, subfolders, taken);
+    ReportPlan(plan, out, taken);
+  }
+
+  void ReportPlan(const FolderPlan& plan, const std::string& out, TakenNames& taken) {
+    for (const Planned& file : plan.files) {
+      if (events_.stopped()) return;
+      Report(file, out, taken);
+    }
+    for (const Planned& subfolder : plan.subfolders) {
+      if (events_.stopped()) return;
+      if (subfolder.holds_none) continue;
       const std::string out_name =
           subfolder.got_wanted ? subfolder.wanted : taken.TakeFree(subfolder.wanted);
-      TakenNames inside;
-      SearchFolder(io::JoinPath(path, subfolder.name), io::JoinPath(out, out_name), inside);
+      SearchFolder(subfolder.path, io::JoinPath(out, out_name));
     }
   }
 
-  void Report(std::string path, const std::string& out, const Planned& input, TakenNames& taken) {
-    BatchInput found{std::move(path), input.name, "", ""};
+  void Report(const Planned& input, const std::string& out, TakenNames& taken) {
+    BatchInput found{input.path, input.name, "", ""};
     if (input.got_wanted) {
       found.folder = io::JoinPath(out, input.wanted);
     } else {
@@ -102,7 +187,6 @@ class Search {
 
   const std::string& out_folder_;
   const SearchEvents& events_;
-  // Every PATH lands in the output folder itself; they share its names.
   TakenNames top_;
 };
 
@@ -110,8 +194,7 @@ class Search {
 
 void SearchInputs(const std::vector<std::string>& paths, const std::string& out_folder,
                   const SearchEvents& events) {
-  Search search(out_folder, events);
-  for (const std::string& path : paths) search.SearchPath(path);
+  Search(out_folder, events).SearchPaths(paths);
 }
 
 std::string FolderNameFor(std::string_view file_name) {

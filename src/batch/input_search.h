@@ -24,12 +24,21 @@ struct BatchInput {
 struct SearchEvents {
   std::function<void(BatchInput)> found;
   std::function<void(const BatchFailure&)> unreadable;
+  // Asked before each input: true ends the search.
+  std::function<bool()> stopped = [] { return false; };
 };
 
 // Reports the inputs of `paths` in order: the PATHs as given; in a folder, its
 // AY files by name, then its subfolders by name. A PATH that is not a folder
-// is an input whatever its name (a missing one too: its run says so). The
+// is an input whatever its name; one that leads nowhere is unreadable. The
 // output folder itself is not searched.
+//
+// Folder names: a file's name without its extension; a subfolder's own name.
+// Where two want one name, a subfolder keeps it before a file (unless it holds
+// no AY file at all, as the folders of an earlier batch in the same place do),
+// otherwise the first by name; the others get the first "~2", "~3", ... that
+// no input wants. The PATHs share the output folder itself, and every name
+// wanted there is taken before any "~N".
 void SearchInputs(const std::vector<std::string>& paths, const std::string& out_folder,
                   const SearchEvents& events);
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/printable_text.h"
+
 namespace batch {
 namespace {
 
@@ -16,7 +18,13 @@ void StatusStream::Complain(const BatchFailure& failure) {
   const std::lock_guard lock(mutex_);
   complained_ = true;
   Erase();
-  Print("tunsnip-batch: " + failure.where + (failure.where.empty() ? "" : ": ") + failure.what);
+  Print(failure);
+}
+
+void StatusStream::Tell(const BatchFailure& what) {
+  const std::lock_guard lock(mutex_);
+  Erase();
+  Print(what);
 }
 
 bool StatusStream::Complained() const {
@@ -49,6 +57,11 @@ void StatusStream::Erase() {
   if (drawn_length_ == 0) return;
   std::fprintf(stderr, "\r%s\r", std::string(drawn_length_, ' ').c_str());
   drawn_length_ = 0;
+}
+
+void StatusStream::Print(const BatchFailure& line) {
+  Print("tunsnip-batch: " + common::Printable(line.where) + (line.where.empty() ? "" : ": ") +
+        common::Printable(line.what));
 }
 
 void StatusStream::Print(const std::string& line) {

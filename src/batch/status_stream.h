@@ -17,8 +17,13 @@ class StatusStream {
   // place helps; anywhere else it would only fill a log.
   explicit StatusStream(bool show_progress);
 
+  // A failure of the batch's own: printed, and the batch is incomplete.
   void Complain(const BatchFailure& failure);
   bool Complained() const;
+
+  // What became of one input that was not taken apart: printed only, as
+  // the counts already tell that the batch is incomplete.
+  void Tell(const BatchFailure& what);
 
   // Redraws the progress line, at most ten times a second.
   void Progress(std::size_t done, std::size_t total);
@@ -28,6 +33,8 @@ class StatusStream {
 
  private:
   void Erase();
+  // Control bytes of names and texts are shown escaped.
+  void Print(const BatchFailure& line);
   void Print(const std::string& line);
 
   mutable std::mutex mutex_;

@@ -37,6 +37,11 @@ std::optional<SystemError> KindOf(const std::string& path, EntryKind& kind);
 // place, a link to a folder included, is refused.
 std::optional<SystemError> MakeFolder(const std::string& path);
 
+// True when the file `path` would lie in `folder` or in a folder below it,
+// links and other names of the same folders included. False when `folder`
+// does not exist.
+bool FolderHolds(const std::string& folder, const std::string& path);
+
 // `folder` and `name` with one separator between them; "." as `folder` adds nothing.
 std::string JoinPath(std::string_view folder, std::string_view name);
 

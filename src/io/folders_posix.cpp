@@ -2,8 +2,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "io/folders.h"
 
@@ -87,5 +90,27 @@ bool IsPlainFolderName(std::string_view name) {
 }
 
 std::string FolderKey(std::string_view name) { return std::string(name); }
+
+bool FolderHolds(const std::string& folder, const std::string& path) {
+  struct stat target {};
+  if (stat(folder.c_str(), &target) != 0) return false;
+  const std::size_t separator = path.rfind('/');
+  const std::string parent = separator == std::string::npos ? "."
+                             : separator == 0               ? "/"
+                                                            : path.substr(0, separator);
+  char resolved[PATH_MAX];
+  if (realpath(parent.c_str(), resolved) == nullptr) return false;
+  // Every folder from the file's own up to the root, by identity.
+  for (std::string at = resolved;;) {
+    struct stat status {};
+    if (stat(at.c_str(), &status) == 0 && status.st_dev == target.st_dev &&
+        status.st_ino == target.st_ino) {
+      return true;
+    }
+    if (at == "/") return false;
+    const std::size_t up = at.rfind('/');
+    at = up == 0 ? "/" : at.substr(0, up);
+  }
+}
 
 }  // namespace io

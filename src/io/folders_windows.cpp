@@ -83,4 +83,17 @@ bool IsPlainFolderName(std::string_view name) {
 
 std::string FolderKey(std::string_view name) { return Lower(name); }
 
+bool FolderHolds(const std::string& folder, const std::string& path) {
+  char full_folder[MAX_PATH + 1];
+  char full_path[MAX_PATH + 1];
+  if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES ||
+      GetFullPathNameA(folder.c_str(), sizeof full_folder, full_folder, nullptr) == 0 ||
+      GetFullPathNameA(path.c_str(), sizeof full_path, full_path, nullptr) == 0) {
+    return false;
+  }
+  std::string inside = FolderKey(full_folder);
+  if (inside.empty() || inside.back() != '\\') inside += '\\';
+  return FolderKey(full_path).starts_with(inside);
+}
+
 }  // namespace io

@@ -19,6 +19,9 @@ SystemError SystemErrorOf(std::uint32_t code);
 // The error of the calling thread's last refused request.
 SystemError LastSystemError();
 
+// What the system says of a name that leads nowhere.
+SystemError NothingThereError();
+
 // True when `error` says a name was refused because something has it already.
 bool SaysItExists(const SystemError& error);
 

@@ -11,6 +11,8 @@ SystemError SystemErrorOf(std::uint32_t code) {
 
 SystemError LastSystemError() { return SystemErrorOf(static_cast<std::uint32_t>(errno)); }
 
+SystemError NothingThereError() { return SystemErrorOf(ENOENT); }
+
 bool SaysItExists(const SystemError& error) { return error.code == EEXIST; }
 
 }  // namespace io

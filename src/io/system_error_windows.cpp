@@ -20,6 +20,8 @@ SystemError SystemErrorOf(std::uint32_t code) {
 
 SystemError LastSystemError() { return SystemErrorOf(GetLastError()); }
 
+SystemError NothingThereError() { return SystemErrorOf(ERROR_FILE_NOT_FOUND); }
+
 bool SaysItExists(const SystemError& error) {
   return error.code == ERROR_ALREADY_EXISTS || error.code == ERROR_FILE_EXISTS;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,16 +86,27 @@ FileBeside::~FileBeside() {
 std::optional<SystemError> FileBeside::Open(const std::string& name) {
   name_ = name;
   const std::size_t folder_end = name.rfind('/');
-  std::string temporary =
-      (folder_end == std::string::npos ? "" : name.substr(0, folder_end + 1)) + ".new-XXXXXX";
-  descriptor_ = mkstemp(temporary.data());
-  if (descriptor_ == -1) return LastError();
-  temporary_ = std::move(temporary);
-  // mkstemp makes the file private; the result gets what a new file would.
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(descriptor_, 0666 & ~mask) != 0) return LastError();
-  return std::nullopt;
+  const std::string folder = folder_end == std::string::npos ? "" : name.substr(0, folder_end + 1);
+  // The same name for the same output every time, so that a trace of one run
+  // names the files of the next; one left by a run that died is passed by.
+  std::uint32_t hash = 2166136261u;
+  for (const char c : name.substr(folder.size())) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "%08x", hash);
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary =
+        folder + ".new-" + tag + (attempt == 0 ? "" : "-" + std::to_string(attempt));
+    // O_EXCL and O_NOFOLLOW: never a file or link someone else put there.
+    descriptor_ =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor_ != -1) {
+      temporary_ = std::move(temporary);
+      return std::nullopt;
+    }
+    if (errno != EEXIST || attempt == 99) return LastError();
+  }
 }
 
 std::optional<SystemError> FileBeside::Write(std::string_view bytes) {

@@ -96,8 +96,8 @@ std::optional<SystemError> FileBeside::Open(const std::string& name) {
   const std::size_t folder_end = name.find_last_of("/\\:");
   const std::string folder = folder_end == std::string::npos ? "" : name.substr(0, folder_end + 1);
   for (unsigned attempt = 0;; ++attempt) {
-    std::string temporary = folder + ".new-" + std::to_string(GetCurrentProcessId()) + "-" +
-                            std::to_string(attempt);
+    std::string temporary =
+        folder + ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
     const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {

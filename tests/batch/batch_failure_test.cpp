@@ -32,7 +32,6 @@ struct FailureCase {
 
 std::vector<FailureCase> Cases() {
   return {
-      {"missing file", "gone.ay", [] { return std::nullopt; }, "failed"},
       {"another kind", "text.ay", [] { return BytesOf("plain text, twenty bytes or more"); },
        "not-ay"},
       {"another AY type", "amad.ay",

@@ -2,6 +2,7 @@
 // the command line's refusals and the progress line a person watches.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "batch/batch_scenes.h"
@@ -74,7 +75,17 @@ TEST(BatchReport, EachOutcomeWithItsCountsAndTheSummaryLine) {
   }
   const BatchRun batch = RunBatch(folder, paths);
   EXPECT_EQ(batch.run.status, 1);
-  EXPECT_EQ(batch.run.errors,
+  // A line for each file not taken apart, naming it; the place numbers are the build's.
+  static const std::regex kPlace("at [0-9A-F]{8}");
+  EXPECT_EQ(std::regex_replace(batch.run.errors, kPlace, "at ########"),
+            "tunsnip-batch: in/notay.ay: not taken apart: Error: Not .AY file\n"
+            "tunsnip-batch: in/notemul.ay: not taken apart: Error: Not Z80 emulation .AY file\n"
+            "tunsnip-batch: in/short.ay: failed with status 100 (the file ends before what its "
+            "pointers promise): Runtime error 100 at ########\n"
+            "tunsnip-batch: in/negative.ay: failed with status 22 (Invalid argument): Runtime "
+            "error  22 at ########\n"
+            "tunsnip-batch: in/noext: not taken apart: tunsnip refuses the name (it needs a \".\" "
+            "after the first character)\n"
             "tunsnip-batch: 6 files: 1 done, 1 not AY, 1 not EMUL, 2 failed (1 with status 22, "
             "1 with status 100), 1 with a name tunsnip refuses\n");
   ASSERT_EQ(batch.records.size(), rows.size());
@@ -135,7 +146,13 @@ TEST(BatchReport, FailuresOfTheBatchItself) {
     std::string complaint;
     // Left in the work folder: "in/a.ay" and "in/b.ay" are the inputs.
     std::set<std::string> files;
+    std::function<void(const ScratchFolder&)> prepare = [](const ScratchFolder&) {};
+    RunSetup setup = {};
   };
+  const std::set<std::string> kInputsOnly = {"in/a.ay", "in/b.ay", "blocker"};
+  const std::set<std::string> kBothDone = {"in/a.ay",     "in/b.ay",         "blocker",
+                                           "out/a/a.INI", "out/a/a_0_1.BIN", "out/a/a_0_2.BIN",
+                                           "out/b/b.INI", "out/b/b_0_1.BIN", "out/b/b_0_2.BIN"};
   const std::vector<Row> rows = {
       {"a report in a missing folder",
        {"-o", "out", "--report", "nowhere/r.jsonl", "in"},
@@ -155,12 +172,53 @@ TEST(BatchReport, FailuresOfTheBatchItself) {
        "tunsnip-batch: 2 files: 1 done, 0 not AY, 0 not EMUL, 1 failed (1 with status 20)\n",
        {"in/a.ay", "in/b.ay", "blocker", "out/a", "out/b/b.INI", "out/b/b_0_1.BIN",
         "out/b/b_0_2.BIN"}},
-      {"a report that cannot be written",
+      {"a report on a device",
        {"-o", "out", "--report", "/dev/full", "in"},
-       "tunsnip-batch: /dev/full: cannot write the report: No space left on device\n"
+       "tunsnip-batch: /dev/full: is a link, a device or a FIFO: the report replaces only a "
+       "regular file\n",
+       kInputsOnly},
+      {"a report named by a link to an input",
+       {"-o", "out", "--report", "r.jsonl", "in"},
+       "tunsnip-batch: r.jsonl: is a link, a device or a FIFO: the report replaces only a "
+       "regular file\n",
+       kInputsOnly,
+       [](const ScratchFolder& f) { fs::create_symlink("in/a.ay", f.work() / "r.jsonl"); }},
+      {"a report named by a hard link to an input",
+       {"-o", "out", "--report", "r.jsonl", "in"},
+       "tunsnip-batch: r.jsonl: is one of the inputs: no report there\n",
+       {"in/a.ay", "in/b.ay", "blocker", "r.jsonl"},
+       [](const ScratchFolder& f) {
+         fs::create_hard_link(f.work() / "in/a.ay", f.work() / "r.jsonl");
+       }},
+      {"a report inside the output folder",
+       {"-o", "out", "--report", "out/a/a.INI", "in"},
+       "tunsnip-batch: out/a/a.INI: lies in the output folder out, where the batch's own files "
+       "could replace it\n",
+       {"in/a.ay", "in/b.ay", "blocker", "out/a/a.INI"},
+       [](const ScratchFolder& f) { f.Write("out/a/a.INI", std::string("earlier")); }},
+      {"a report to a closed standard output",
+       {"-o", "out", "--report", "-", "in"},
+       "tunsnip-batch: -: standard output is closed: no report there\n",
+       kInputsOnly,
+       [](const ScratchFolder&) {},
+       RunSetup{.console = Console::kClosed}},
+      {"a PATH that leads nowhere",
+       {"-o", "out", "--report", "r.jsonl", "archve"},
+       "tunsnip-batch: archve: No such file or directory\n",
+       kInputsOnly},
+      {"one PATH of two that leads nowhere",
+       {"-o", "out", "in/a.ay", "nosuch.ay"},
+       "tunsnip-batch: nosuch.ay: No such file or directory\n"
+       "tunsnip-batch: 1 file: 1 done, 0 not AY, 0 not EMUL, 0 failed\n",
+       {"in/a.ay", "in/b.ay", "blocker", "out/a/a.INI", "out/a/a_0_1.BIN", "out/a/a_0_2.BIN"}},
+      {"a report that cannot be written whole",
+       {"-o", "out", "--report", "r.jsonl", "in"},
+       "tunsnip-batch: r.jsonl: cannot write the report: File too large\n"
        "tunsnip-batch: 2 files: 2 done, 0 not AY, 0 not EMUL, 0 failed\n",
-       {"in/a.ay", "in/b.ay", "blocker", "out/a/a.INI", "out/a/a_0_1.BIN", "out/a/a_0_2.BIN",
-        "out/b/b.INI", "out/b/b_0_1.BIN", "out/b/b_0_2.BIN"}},
+       kBothDone,
+       [](const ScratchFolder&) {},
+       // Room for every INI and BIN file, not for both lines of the report.
+       RunSetup{.file_size_limit = 480}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);
@@ -169,7 +227,9 @@ TEST(BatchReport, FailuresOfTheBatchItself) {
     folder.Write("in/b.ay", Good());
     folder.Write("blocker", std::string("a file"));
     if (row.label.starts_with("one input")) folder.Write("out/a", std::string("a file"));
-    RunSetup setup{row.arguments};
+    row.prepare(folder);
+    RunSetup setup = row.setup;
+    setup.arguments = row.arguments;
     setup.program = Program::kBatch;
     const RunResult run = folder.Run(setup);
     EXPECT_EQ(run.status, 1);
