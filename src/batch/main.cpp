@@ -20,15 +20,17 @@ constexpr std::string_view kHelp =
     "its extension. A PATH is an AY file, whatever its name, or a folder,\n"
     "searched for names ending in .ay in any letter case.\n"
     "\n"
-    "  -j N           take N files apart at once (default: the number of\n"
-    "                 processors)\n"
+    "  -j N           take N files apart at once, 1 to 256 (default: the number\n"
+    "                 of processors)\n"
     "  -o OUTDIR      make the folders in OUTDIR (default: the current folder)\n"
     "  --report FILE  write one JSON line per file to FILE ('-': standard output)\n"
+    "  --             every word after it is a PATH\n"
     "  --help         show this text and exit\n"
     "  --version      show the version and exit\n"
     "\n"
-    "Exit status: 0 every file taken apart completely, 1 any file not (or a\n"
-    "folder or the report could not be made), 2 a wrong command line.\n";
+    "Exit status: 0 every file taken apart completely; 1 a file that was not, a\n"
+    "PATH that leads nowhere, or a folder or the report the batch could not\n"
+    "make; 2 a wrong command line; 130 or 143 interrupted (SIGINT, SIGTERM).\n";
 
 int Printed(bool ok) {
   return ok && std::fflush(stdout) == 0 && !std::ferror(stdout) ? batch::kAllDone

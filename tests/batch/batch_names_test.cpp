@@ -65,6 +65,14 @@ std::vector<NameCase> Cases() {
        {"one/a.ay", "two/a.ay"},
        {"one/a.ay", "two/a.ay"},
        {{"one/a.ay", "out/a", "null"}, {"two/a.ay", "out/a~2", "out/a"}}},
+      {"a folder without AY files beside a file of its name",
+       {"in/x.ay", "in/x/x.INI"},
+       {"in"},
+       {{"in/x.ay", "out/x", "null"}}},
+      {"a renamed input never takes a name another PATH wants",
+       {"a.ay", "x/a.ay", "a~2.ay"},
+       {"a.ay", "x/a.ay", "a~2.ay"},
+       {{"a.ay", "out/a", "null"}, {"x/a.ay", "out/a~3", "out/a"}, {"a~2.ay", "out/a~2", "null"}}},
       {"a PATH that is a file named like an output",
        {"in/song.INI"},
        {"in/song.INI"},
@@ -116,6 +124,24 @@ TEST(BatchNames, EveryInputGetsAFolderOfItsOwnInsideTheOutputFolder) {
 
 namespace fixture {
 namespace {
+
+// Run twice where it takes its files from, the batch finds its own earlier
+// folders there: they must not change the names it gives.
+TEST(BatchNames, TheSameCommandTwiceGivesTheSameFolders) {
+  ScratchFolder folder;
+  folder.Write("music/Dizzy.ay", Tune(1));
+  folder.Write("music/notes.ay", Tune(2));
+  folder.Write("music/games/Dizzy.ay", Tune(3));
+  RunSetup setup{{"."}};
+  setup.program = Program::kBatch;
+  setup.in = "music";
+  ASSERT_EQ(folder.Run(setup).status, 0);
+  const std::set<std::string> once = folder.FileNames();
+  EXPECT_TRUE(once.count("music/Dizzy/Dizzy.INI") && once.count("music/games/Dizzy/Dizzy.INI"));
+  const RunResult again = folder.Run(setup);
+  EXPECT_EQ(again.status, 0) << again.errors;
+  EXPECT_EQ(folder.FileNames(), once);
+}
 
 TEST(BatchNames, LinksToFilesAreTakenLinksToFoldersAndTheOutputFolderAreNot) {
   ScratchFolder folder;

@@ -326,6 +326,16 @@ TEST(BatchReport, ProgressLineOnATerminalOnly) {
   RunSetup logged = setup;
   logged.errors_on_terminal = false;
   EXPECT_EQ(folder.Run(logged).errors, summary);
+  // The report on the same terminal: no line is drawn into its lines.
+  RunSetup reported{{"--report", "-", "-o", "out", "in"}};
+  reported.program = Program::kBatch;
+  reported.errors_on_terminal = true;
+  reported.console = Console::kTerminal;
+  const RunResult both = folder.Run(reported);
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(both.errors.find('\r'), both.errors.find("\r\n")) << both.errors;
+  EXPECT_EQ(std::count(both.errors.begin(), both.errors.end(), '\n'), 31) << both.errors;
+  EXPECT_TRUE(both.errors.ends_with(summary)) << both.errors;
 }
 
 }  // namespace

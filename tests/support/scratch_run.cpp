@@ -181,13 +181,15 @@ RunResult ScratchFolder::RunOnce(const RunSetup& setup) const {
       break;
     }
     case Console::kTerminal:
-      OpenTerminal(reading_end, console_fd);
+      // Both on a terminal: one terminal, as in a person's window.
+      if (!setup.errors_on_terminal) OpenTerminal(reading_end, console_fd);
       break;
   }
   const fs::path errors_file = root_ / "errors";
   int errors_fd = -1;
   if (setup.errors_on_terminal) {
     OpenTerminal(reading_end, errors_fd);
+    if (setup.console == Console::kTerminal) console_fd = dup(errors_fd);
   } else {
     errors_fd = open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   }

@@ -45,7 +45,8 @@ struct RunSetup {
   // is, with no wine before it: the wine scenes compare the two builds.
   std::optional<std::string> posix_program;
   Program program = Program::kTunsnip;
-  // Standard error goes to a pseudo-terminal in raw mode instead of a file.
+  // Standard error goes to a pseudo-terminal in raw mode instead of a file;
+  // with Console::kTerminal standard output shares it, and `errors` holds both.
   bool errors_on_terminal = false;
   // RLIMIT_NOFILE for the run: how many files it may hold open at once.
   std::optional<unsigned long> open_files_limit;
