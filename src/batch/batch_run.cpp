@@ -115,8 +115,10 @@ class Reporter {
 
 class Pipeline {
  public:
-  Pipeline(int jobs, const std::string& out_folder, Reporter& reporter)
+  Pipeline(int jobs, const std::string& out_folder, const std::vector<std::string>& guarded,
+           Reporter& reporter)
       : out_folder_(out_folder),
+        guarded_(guarded),
         reporter_(reporter),
         most_under_way_(kUnderWayPerJob * static_cast<std::size_t>(jobs)),
         jobs_(jobs) {
@@ -162,7 +164,7 @@ class Pipeline {
       Job job = std::move(waiting_.front());
       waiting_.pop_front();
       lock.unlock();
-      InputRecord record = TakeApart(std::move(job.input), out_folder_);
+      InputRecord record = TakeApart(std::move(job.input), out_folder_, guarded_);
       lock.lock();
       finished_.emplace(job.number, std::move(record));
       for (auto next = finished_.find(reported_); next != finished_.end();
@@ -193,6 +195,7 @@ class Pipeline {
   }
 
   const std::string& out_folder_;
+  const std::vector<std::string>& guarded_;
   Reporter& reporter_;
   const std::size_t most_under_way_;
   std::mutex mutex_;
@@ -274,6 +277,21 @@ std::optional<BatchFailure> RefuseReportPlace(const BatchOptions& options,
   return std::nullopt;
 }
 
+// The PATHs that are files inside the output folder, where another input's
+// outputs could replace them: the runs must leave them alone.
+std::vector<std::string> InputsInOutFolder(const BatchOptions& options,
+                                           const std::vector<std::string>& paths) {
+  std::vector<std::string> inside;
+  for (const std::string& path : paths) {
+    io::EntryKind kind = io::EntryKind::kMissing;
+    if (!io::KindOf(path, kind) && kind == io::EntryKind::kFile &&
+        io::FolderHolds(options.out_folder, path)) {
+      inside.push_back(path);
+    }
+  }
+  return inside;
+}
+
 std::size_t CountInputs(const BatchOptions& options, const std::vector<std::string>& paths) {
   std::size_t total = 0;
   SearchInputs(paths, options.out_folder,
@@ -311,7 +329,8 @@ int RunBatch(const BatchOptions& options) {
   // Only a person needs the total; a log does without the second search.
   const std::size_t total = show_progress ? CountInputs(options, paths) : 0;
   Reporter reporter(report ? &*report : nullptr, options.out_folder, status, total);
-  Pipeline pipeline(options.jobs, options.out_folder, reporter);
+  const std::vector<std::string> guarded = InputsInOutFolder(options, paths);
+  Pipeline pipeline(options.jobs, options.out_folder, guarded, reporter);
   SearchInputs(paths, options.out_folder,
                SearchEvents{[&pipeline](BatchInput input) { pipeline.Add(std::move(input)); },
                             [&status](const BatchFailure& failure) { status.Complain(failure); },

@@ -43,14 +43,15 @@ Outcome OutcomeOf(driver::RunOutcome outcome) {
 
 }  // namespace
 
-InputRecord TakeApart(BatchInput input, const std::string& out_folder) {
+InputRecord TakeApart(BatchInput input, const std::string& out_folder,
+                      const std::vector<std::string>& guarded) {
   InputRecord record;
   record.input = std::move(input);
   const BatchInput& in = record.input;
   if (!MakeFolders(out_folder, record)) return record;
   const std::string folder = io::JoinPath(out_folder, in.folder);
   if (const io::FailureCode failed =
-          io::StartRunAt(io::RunPlace{folder, in.name, in.path}, record.console)) {
+          io::StartRunAt(io::RunPlace{folder, in.name, in.path, guarded}, record.console)) {
     record.status = failed;
     record.failure =
         BatchFailure{folder, "cannot open the folder: " + io::SystemErrorOf(failed).text};

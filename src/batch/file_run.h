@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "batch/batch_failure.h"
 #include "batch/input_search.h"
@@ -32,8 +33,11 @@ struct InputRecord {
   std::optional<BatchFailure> failure;
 };
 
-// Makes the input's folder below `out_folder` and runs tunsnip's core there.
-// Any number of threads may call it at once, each with its own input.
-InputRecord TakeApart(BatchInput input, const std::string& out_folder);
+// Makes the input's folder below `out_folder` and runs tunsnip's core there,
+// where no create may lead to one of the `guarded` files (inputs that lie in
+// `out_folder`). Any number of threads may call it at once, each with its
+// own input.
+InputRecord TakeApart(BatchInput input, const std::string& out_folder,
+                      const std::vector<std::string>& guarded);
 
 }  // namespace batch

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "io/failure_codes.h"
@@ -48,6 +49,9 @@ struct RunPlace {
   std::string folder;
   std::string input_name;
   std::string input_path;
+  // Files no create may lead to, as though held open: other inputs that lie
+  // where the run writes.
+  std::vector<std::string> guarded;
 };
 
 // What the failure rule throws, in place of ending the process, in a run

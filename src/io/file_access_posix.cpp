@@ -134,6 +134,11 @@ FailureCode StartPlacedRun(const RunPlace& place) {
   folder = opened;
   input_name = place.input_name;
   input_path = place.input_path;
+  for (const std::string& path : place.guarded) {
+    // Held under no descriptor of this run's, so that no close lets go of it.
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0) Hold(-1, status);
+  }
   return kNoFailure;
 }
 

@@ -125,6 +125,16 @@ FailureCode StartPlacedRun(const RunPlace& place) {
   folder = place.folder;
   input_name = place.input_name;
   input_path = place.input_path;
+  for (const std::string& path : place.guarded) {
+    const HANDLE query =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (query == INVALID_HANDLE_VALUE) continue;
+    // Held under no handle of this run's, so that no close lets go of it.
+    FileIdentity identity;
+    if (IdentityOf(query, identity)) held_files.push_back(HeldFile{Handle{-1}, identity});
+    CloseHandle(query);
+  }
   return kNoFailure;
 }
 

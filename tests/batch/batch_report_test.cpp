@@ -2,6 +2,7 @@
 // the command line's refusals and the progress line a person watches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 
@@ -235,6 +236,12 @@ TEST(BatchReport, FailuresOfTheBatchItself) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, row.complaint);
     EXPECT_EQ(folder.FileNames(), row.files);
+    // Refused before anything was made: not even the output folder.
+    const bool outputs = std::any_of(row.files.begin(), row.files.end(),
+                                     [](const std::string& f) { return f.starts_with("out/"); });
+    if (!outputs) {
+      EXPECT_FALSE(fs::exists(folder.work() / "out"));
+    }
     EXPECT_EQ(folder.Files().at("in/b.ay"), AsText(Good())) << "input changed";
   }
 }

@@ -65,6 +65,26 @@ TEST(BatchSafety, NothingIsWrittenThroughWhatStandsWhereAnOutputGoes) {
   }
 }
 
+// A PATH inside the output folder, named like an output another input makes
+// there: that input's run must not replace it.
+TEST(BatchSafety, AnInputInTheOutputFolderIsNeverReplaced) {
+  ScratchFolder folder;
+  folder.Write("in/a.ay", Tune(1));
+  folder.Write("out/a/a_0_1.BIN", Tune(2));
+  const BatchRun batch = RunBatch(folder, {"in/a.ay", "out/a/a_0_1.BIN"});
+  EXPECT_EQ(batch.run.status, 1);
+  ASSERT_EQ(batch.records.size(), 2u);
+  EXPECT_EQ(batch.records[0].at("folder"), "out/a");
+  EXPECT_EQ(batch.records[0].at("status"), "16");
+  EXPECT_EQ(batch.records[1].at("folder"), "out/a_0_1");
+  EXPECT_EQ(batch.records[1].at("outcome"), "done");
+  EXPECT_EQ(folder.Files().at("out/a/a_0_1.BIN"), AsText(Tune(2)));
+  EXPECT_TRUE(
+      batch.run.errors.starts_with("tunsnip-batch: in/a.ay: failed with status 16 (Device "
+                                   "or resource busy) at out/a/a_0_1.BIN: "))
+      << batch.run.errors;
+}
+
 // SIGINT or SIGTERM in the middle of a batch: the files under way end, no new
 // one starts, every record is a whole line, every file done has its record,
 // the summary says so, and the status tells which signal came.
