@@ -135,14 +135,6 @@ std::optional<SystemError> FileBeside::Commit(bool replace) {
   return std::nullopt;
 }
 
-std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
-                                          bool replace) {
-  FileBeside file;
-  if (auto failed = file.Open(name)) return failed;
-  if (auto failed = file.Write(bytes)) return failed;
-  return file.Commit(replace);
-}
-
 std::optional<SystemError> WriteStandardOutput(std::string_view bytes) {
   return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
 }

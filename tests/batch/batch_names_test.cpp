@@ -11,14 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Bytes Tune(std::uint8_t first) {
-  return LayOutAy({.songs = {{.name = "S",
-                              .blocks = {{.address = 0x8000, .chunk = "a"},
-                                         {.address = 0x9000, .chunk = "b"}}}},
-                   .chunks = {{"a", Counting(30, first)}, {"b", Counting(20, first + 100)}}})
-      .Build();
-}
-
 struct Placed {
   std::string input;   // as the report names it
   std::string folder;  // the same
@@ -91,7 +83,7 @@ TEST(BatchNames, EveryInputGetsAFolderOfItsOwnInsideTheOutputFolder) {
     ScratchFolder folder;
     std::map<std::string, Bytes> inputs;
     for (std::size_t i = 0; i < c.files.size(); ++i) {
-      inputs[c.files[i]] = Tune(static_cast<std::uint8_t>(10 * i));
+      inputs[c.files[i]] = TwoBlockTune(static_cast<std::uint8_t>(10 * i));
       folder.Write(c.files[i], inputs[c.files[i]]);
     }
     std::vector<std::string> paths;
@@ -129,9 +121,9 @@ namespace {
 // folders there: they must not change the names it gives.
 TEST(BatchNames, TheSameCommandTwiceGivesTheSameFolders) {
   ScratchFolder folder;
-  folder.Write("music/Dizzy.ay", Tune(1));
-  folder.Write("music/notes.ay", Tune(2));
-  folder.Write("music/games/Dizzy.ay", Tune(3));
+  folder.Write("music/Dizzy.ay", TwoBlockTune(1));
+  folder.Write("music/notes.ay", TwoBlockTune(2));
+  folder.Write("music/games/Dizzy.ay", TwoBlockTune(3));
   RunSetup setup{{"."}};
   setup.program = Program::kBatch;
   setup.in = "music";
@@ -145,9 +137,9 @@ TEST(BatchNames, TheSameCommandTwiceGivesTheSameFolders) {
 
 TEST(BatchNames, LinksToFilesAreTakenLinksToFoldersAndTheOutputFolderAreNot) {
   ScratchFolder folder;
-  folder.Write("in/real/t.ay", Tune(1));
-  folder.Write("elsewhere/x.ay", Tune(2));
-  folder.Write("in/parts/old.ay", Tune(3));
+  folder.Write("in/real/t.ay", TwoBlockTune(1));
+  folder.Write("elsewhere/x.ay", TwoBlockTune(2));
+  folder.Write("in/parts/old.ay", TwoBlockTune(3));
   fs::create_directory_symlink(folder.work() / "in/real", folder.work() / "in/again");
   fs::create_symlink(folder.work() / "elsewhere/x.ay", folder.work() / "in/linked.ay");
   // The output folder lies inside the searched one, and holds an AY file.
@@ -160,7 +152,8 @@ TEST(BatchNames, LinksToFilesAreTakenLinksToFoldersAndTheOutputFolderAreNot) {
       {"in/linked.ay", "in/parts/linked"}, {"in/real/t.ay", "in/parts/real/t"}};
   EXPECT_EQ(placed, expected);
   EXPECT_EQ(batch.run.status, 0);
-  EXPECT_EQ(FilesBelow(folder.work() / "in/parts/linked"), RunAlone("linked.ay", Tune(2)).files);
+  EXPECT_EQ(FilesBelow(folder.work() / "in/parts/linked"),
+            RunAlone("linked.ay", TwoBlockTune(2)).files);
 }
 
 }  // namespace

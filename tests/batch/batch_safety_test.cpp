@@ -20,14 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Bytes Tune(std::uint8_t first) {
-  return LayOutAy({.songs = {{.name = "S",
-                              .blocks = {{.address = 0x8000, .chunk = "a"},
-                                         {.address = 0x9000, .chunk = "b"}}}},
-                   .chunks = {{"a", Counting(30, first)}, {"b", Counting(20, first + 100)}}})
-      .Build();
-}
-
 TEST(BatchSafety, NothingIsWrittenThroughWhatStandsWhereAnOutputGoes) {
   struct Case {
     const char* what;
@@ -47,8 +39,8 @@ TEST(BatchSafety, NothingIsWrittenThroughWhatStandsWhereAnOutputGoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFolder folder;
-    folder.Write("arc/x.ay", Tune(1));
-    folder.Write("arc/y.ay", Tune(2));
+    folder.Write("arc/x.ay", TwoBlockTune(1));
+    folder.Write("arc/y.ay", TwoBlockTune(2));
     folder.Write("elsewhere/victim", std::string("keep"));
     fs::create_directories(folder.work() / "out/x");
     c.place(folder);
@@ -69,8 +61,8 @@ TEST(BatchSafety, NothingIsWrittenThroughWhatStandsWhereAnOutputGoes) {
 // there: that input's run must not replace it.
 TEST(BatchSafety, AnInputInTheOutputFolderIsNeverReplaced) {
   ScratchFolder folder;
-  folder.Write("in/a.ay", Tune(1));
-  folder.Write("out/a/a_0_1.BIN", Tune(2));
+  folder.Write("in/a.ay", TwoBlockTune(1));
+  folder.Write("out/a/a_0_1.BIN", TwoBlockTune(2));
   const BatchRun batch = RunBatch(folder, {"in/a.ay", "out/a/a_0_1.BIN"});
   EXPECT_EQ(batch.run.status, 1);
   ASSERT_EQ(batch.records.size(), 2u);
@@ -78,7 +70,7 @@ TEST(BatchSafety, AnInputInTheOutputFolderIsNeverReplaced) {
   EXPECT_EQ(batch.records[0].at("status"), "16");
   EXPECT_EQ(batch.records[1].at("folder"), "out/a_0_1");
   EXPECT_EQ(batch.records[1].at("outcome"), "done");
-  EXPECT_EQ(folder.Files().at("out/a/a_0_1.BIN"), AsText(Tune(2)));
+  EXPECT_EQ(folder.Files().at("out/a/a_0_1.BIN"), AsText(TwoBlockTune(2)));
   EXPECT_TRUE(
       batch.run.errors.starts_with("tunsnip-batch: in/a.ay: failed with status 16 (Device "
                                    "or resource busy) at out/a/a_0_1.BIN: "))
@@ -98,7 +90,8 @@ TEST(BatchSafety, AnInterruptedBatchReportsEveryFileItFinished) {
     ScratchFolder folder;
     constexpr int kFiles = 3000;
     for (int i = 0; i < kFiles; ++i) {
-      folder.Write("arc/t" + std::to_string(10000 + i) + ".ay", Tune(static_cast<std::uint8_t>(i)));
+      folder.Write("arc/t" + std::to_string(10000 + i) + ".ay",
+                   TwoBlockTune(static_cast<std::uint8_t>(i)));
     }
     const fs::path report = folder.root() / "r.jsonl";
     const fs::path errors = folder.root() / "errors";

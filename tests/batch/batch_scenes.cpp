@@ -6,6 +6,15 @@
 
 namespace fixture {
 
+Bytes TwoBlockTune(std::uint8_t first) {
+  return LayOutAy({.songs = {{.name = "S",
+                              .blocks = {{.address = 0x8000, .chunk = "a"},
+                                         {.address = 0x9000, .chunk = "b"}}}},
+                   .chunks = {{"a", Counting(30, first)},
+                              {"b", Counting(20, static_cast<std::uint8_t>(first + 100))}}})
+      .Build();
+}
+
 namespace fs = std::filesystem;
 
 AloneRun RunAlone(const std::string& name, const std::optional<Bytes>& input,

@@ -13,6 +13,10 @@
 
 namespace fixture {
 
+// A tune of one song with two blocks whose bytes count up from `first`: a
+// different `first`, a different tune.
+Bytes TwoBlockTune(std::uint8_t first);
+
 // What `cd FOLDER && tunsnip NAME` leaves for a copy of the input named NAME.
 struct AloneRun {
   int status = -1;
