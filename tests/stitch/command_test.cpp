@@ -108,7 +108,12 @@ TEST(Stitch, NeverReplacesAnInputNorAnOutputUnasked) {
        {"-f", "-o", "link.ay", "t.INI"},
        [](const ScratchFolder& f) { fs::create_symlink("t_0_1.BIN", f.work() / "link.ay"); },
        1,
+#ifdef TUNSNIP_UNDER_WINE
+       // Wine sees a link of the host system as the file it leads to.
+       "link.ay: is the BIN file t_0_1.BIN of t.INI; an input is never replaced\n"},
+#else
        "link.ay: is a link, a device or a FIFO; tunstitch replaces only a regular file\n"},
+#endif
       {"folder of the output missing",
        {"-o", "nowhere/t.ay", "t.INI"},
        [](const ScratchFolder&) {},

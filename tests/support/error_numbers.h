@@ -23,6 +23,8 @@ inline constexpr const char* kFileNotFoundText = "File not found";
 inline constexpr const char* kPathNotFoundText = "Path not found";
 inline constexpr const char* kFolderInTheWayText = "Access denied";
 inline constexpr const char* kPastSizeLimitText = "General failure";
+// A control byte has no place in a Windows file name.
+inline constexpr const char* kControlByteNameText = "Invalid name";
 #else
 inline constexpr unsigned kFileNotFound = ENOENT;
 inline constexpr unsigned kPathNotFound = ENOENT;
@@ -37,6 +39,7 @@ inline constexpr const char* kFileNotFoundText = "No such file or directory";
 inline constexpr const char* kPathNotFoundText = "No such file or directory";
 inline constexpr const char* kFolderInTheWayText = "Is a directory";
 inline constexpr const char* kPastSizeLimitText = "File too large";
+inline constexpr const char* kControlByteNameText = "No such file or directory";
 #endif
 
 }  // namespace fixture
