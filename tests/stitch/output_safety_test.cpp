@@ -138,7 +138,7 @@ TEST(StitchOutput, MessagesShowControlBytesEscaped) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors, AsPrinted("tunstitch: t.INI:9: cannot read \\x1B[31m.BIN (looked for in " +
                                   AsTheProgramNamesIt(folder.work()) +
-                                  "): " + std::string(kFileNotFoundText) + "\n"));
+                                  "): " + std::string(kControlByteNameText) + "\n"));
 }
 
 }  // namespace
