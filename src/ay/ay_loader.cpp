@@ -7,28 +7,33 @@
 #include <deque>
 #include <map>
 
+#include "io/per_thread.h"
+
 namespace ay {
 namespace {
 
-// Written by LoadAyFile only. Each thread has its own, for runs side by side.
-thread_local io::ByteFile ay_file;
-thread_local TAyHeader header;
-thread_local std::string author_text;
-thread_local std::string misc_text;
-thread_local std::vector<TSongName> song_names;
-thread_local std::vector<TSong> songs;
+// Written by LoadAyFile only.
+struct Loader {
+  io::ByteFile ay_file;
+  TAyHeader header;
+  std::string author_text;
+  std::string misc_text;
+  std::vector<TSongName> song_names;
+  std::vector<TSong> songs;
+  // Every name and block list kept, and which was read at each place, for
+  // songs that read the same place again. A deque never moves what it holds.
+  std::deque<std::string> names;
+  std::deque<TBlockList> block_lists;
+  std::map<std::int32_t, const std::string*> names_read_at;
+  std::map<std::int32_t, const TBlockList*> lists_read_at;
+};
 
-// Every name and block list kept, and which was read at each place, for songs
-// that read the same place again. A deque never moves what it holds.
-thread_local std::deque<std::string> names;
-thread_local std::deque<TBlockList> block_lists;
-thread_local std::map<std::int32_t, const std::string*> names_read_at;
-thread_local std::map<std::int32_t, const TBlockList*> lists_read_at;
+Loader& State() { return io::PerThread<Loader>::Current(); }
 
 template <std::size_t N>
 std::array<std::uint8_t, N> ReadBytes() {
   std::array<std::uint8_t, N> bytes{};
-  io::ReadExact(ay_file, bytes, N);
+  io::ReadExact(State().ay_file, bytes, N);
   return bytes;
 }
 
@@ -48,7 +53,7 @@ void ReadText(std::string& text) {
 // 32-bit: one past the top of a 2 GiB file wraps and the seek refuses it.
 std::int32_t SeekRelative(std::int32_t field_position, TWordField ref) {
   const auto position = static_cast<std::int32_t>(std::int64_t{field_position} + SwapSmallInt(ref));
-  io::SeekTo(ay_file, position);
+  io::SeekTo(State().ay_file, position);
   return position;
 }
 
@@ -69,11 +74,11 @@ void ReadBlock(TBlockList& list, TWordField load_field) {
 
   const std::uint16_t stored_length = SwapWord(ReadWord());
   const TWordField data_ref = ReadWord();
-  const std::int32_t ref_position = io::FilePosition(ay_file) - 2;
+  const std::int32_t ref_position = io::FilePosition(State().ay_file) - 2;
   const auto offset =
       static_cast<std::int32_t>(std::int64_t{ref_position} + SwapSmallInt(data_ref));
   list.BlockLengths.push_back(
-      CutBlockLength(address, stored_length, offset, io::FileLength(ay_file)));
+      CutBlockLength(address, stored_length, offset, io::FileLength(State().ay_file)));
   list.BlockOffsets.push_back(offset);
 }
 
@@ -81,16 +86,17 @@ void ReadSong(std::int32_t entry_position, const TSongEntry& entry) {
   const std::int32_t name_position = SeekRelative(entry_position, entry.NameRef);
   std::string name;
   ReadText(name);
-  song_names.push_back(KeepOnce(names, names_read_at, name_position, std::move(name)));
+  State().song_names.push_back(
+      KeepOnce(State().names, State().names_read_at, name_position, std::move(name)));
 
   SeekRelative(entry_position + kSongDataRefAt, entry.SongDataRef);
   const TSongData data = DecodeSongData(ReadBytes<TSongData::kSize>());
   const std::int32_t data_position =
-      io::FilePosition(ay_file) - static_cast<std::int32_t>(TSongData::kSize);
+      io::FilePosition(State().ay_file) - static_cast<std::int32_t>(TSongData::kSize);
 
   SeekRelative(data_position + kPointsRefAt, data.PointsRef);
   const TSongPoints points = DecodeSongPoints(ReadBytes<TSongPoints::kSize>());
-  TSong& song = songs.emplace_back();
+  TSong& song = State().songs.emplace_back();
   song.StackAddr = SwapWord(points.StackAddr);
   song.InitAddr = SwapWord(points.InitAddr);
   song.InterruptAddr = SwapWord(points.InterruptAddr);
@@ -106,54 +112,57 @@ void ReadSong(std::int32_t entry_position, const TSongEntry& entry) {
   song.BlockCount = static_cast<std::int32_t>(list.BlockAddrs.size());
   // No load address is 0, so only the first block can stand in for an InitAddr of 0.
   if (song.InitAddr == 0 && song.BlockCount > 0) song.InitAddr = list.BlockAddrs.front();
-  song.Blocks = KeepOnce(block_lists, lists_read_at, list_position, std::move(list));
+  song.Blocks =
+      KeepOnce(State().block_lists, State().lists_read_at, list_position, std::move(list));
 }
 
 }  // namespace
 
-const TAyHeader& AyHeader() { return header; }
-const std::string& AuthorText() { return author_text; }
-const std::string& MiscText() { return misc_text; }
-const std::vector<TSongName>& SongNames() { return song_names; }
-const std::vector<TSong>& Songs() { return songs; }
-io::ByteFile& AyFile() { return ay_file; }
+const TAyHeader& AyHeader() { return State().header; }
+const std::string& AuthorText() { return State().author_text; }
+const std::string& MiscText() { return State().misc_text; }
+const std::vector<TSongName>& SongNames() { return State().song_names; }
+const std::vector<TSong>& Songs() { return State().songs; }
+io::ByteFile& AyFile() { return State().ay_file; }
 
 LoadResult LoadAyFile(std::string_view path) {
-  author_text.clear();
-  misc_text.clear();
-  song_names.clear();
-  songs.clear();
-  names.clear();
-  block_lists.clear();
-  names_read_at.clear();
-  lists_read_at.clear();
-  io::OpenInput(ay_file, path);
-  header = DecodeHeader(ReadBytes<TAyHeader::kSize>());
-  if (header.Magic != kMagic) {
+  State().author_text.clear();
+  State().misc_text.clear();
+  State().song_names.clear();
+  State().songs.clear();
+  State().names.clear();
+  State().block_lists.clear();
+  State().names_read_at.clear();
+  State().lists_read_at.clear();
+  io::OpenInput(State().ay_file, path);
+  State().header = DecodeHeader(ReadBytes<TAyHeader::kSize>());
+  if (State().header.Magic != kMagic) {
     io::WriteLine(io::StandardOutput(), "Error: Not .AY file");
-    io::CloseFile(ay_file);
+    io::CloseFile(State().ay_file);
     return LoadResult::kNotAy;
   }
-  if (header.FileType != kEmulType) {
+  if (State().header.FileType != kEmulType) {
     io::WriteLine(io::StandardOutput(), "Error: Not Z80 emulation .AY file");
-    io::CloseFile(ay_file);
+    io::CloseFile(State().ay_file);
     return LoadResult::kNotEmul;
   }
-  SeekRelative(kAuthorRefAt, header.AuthorRef);
-  ReadText(author_text);
-  SeekRelative(kMiscRefAt, header.MiscRef);
-  ReadText(misc_text);
+  SeekRelative(kAuthorRefAt, State().header.AuthorRef);
+  ReadText(State().author_text);
+  SeekRelative(kMiscRefAt, State().header.MiscRef);
+  ReadText(State().misc_text);
 
-  SeekRelative(kSongTableRefAt, header.SongTableRef);
-  for (int index = 0; index <= header.LastSongIndex; ++index) {
+  SeekRelative(kSongTableRefAt, State().header.SongTableRef);
+  for (int index = 0; index <= State().header.LastSongIndex; ++index) {
     const TSongEntry entry = DecodeSongEntry(ReadBytes<TSongEntry::kSize>());
-    const std::int32_t after_entry = io::FilePosition(ay_file);
+    const std::int32_t after_entry = io::FilePosition(State().ay_file);
     ReadSong(after_entry - static_cast<std::int32_t>(TSongEntry::kSize), entry);
-    io::SeekTo(ay_file, after_entry);
+    io::SeekTo(State().ay_file, after_entry);
   }
   return LoadResult::kLoaded;
 }
 
-void CloseAyFile() { io::CloseFile(ay_file); }
+void CloseAyFile() { io::CloseFile(State().ay_file); }
+
+std::unique_ptr<io::OwnedState> OwnLoader() { return io::PerThread<Loader>::Own(); }
 
 }  // namespace ay

@@ -1,9 +1,11 @@
 // Reads and checks the AY file and builds the song model.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "ay/song_model.h"
+#include "io/per_thread.h"
 
 namespace ay {
 
@@ -17,5 +19,9 @@ LoadResult LoadAyFile(std::string_view path);
 
 // Closes AyFile(). Ends the run on failure.
 void CloseAyFile();
+
+// The song model and AyFile of the calling thread's runs, kept apart from
+// other threads' while the result lives (see io/per_thread.h).
+std::unique_ptr<io::OwnedState> OwnLoader();
 
 }  // namespace ay

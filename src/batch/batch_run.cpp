@@ -6,7 +6,6 @@
 // before any folder is made.
 #include "batch/batch_run.h"
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -17,6 +16,7 @@
 #include "batch/file_run.h"
 #include "batch/input_search.h"
 #include "batch/status_stream.h"
+#include "driver/run.h"
 #include "io/file_access.h"
 #include "io/folders.h"
 #include "io/interruption.h"
@@ -120,9 +120,8 @@ class Pipeline {
       : out_folder_(out_folder),
         guarded_(guarded),
         reporter_(reporter),
-        most_under_way_(kUnderWayPerJob * static_cast<std::size_t>(jobs)),
-        jobs_(jobs) {
-    for (int i = 0; i < jobs; ++i) std::thread([this] { Work(); }).detach();
+        most_under_way_(kUnderWayPerJob * static_cast<std::size_t>(jobs)) {
+    for (int i = 0; i < jobs; ++i) workers_.emplace_back([this] { Work(); });
   }
 
   // Waits while too many inputs are under way. After an interruption no
@@ -136,12 +135,14 @@ class Pipeline {
     work_.notify_one();
   }
 
-  // Waits until the workers have finished what they started.
+  // Waits until the workers have finished what they started, and ended.
   void Finish() {
-    std::unique_lock lock(mutex_);
-    search_done_ = true;
-    work_.notify_all();
-    all_idle_.wait(lock, [this] { return idle_ == jobs_; });
+    {
+      const std::lock_guard lock(mutex_);
+      search_done_ = true;
+      work_.notify_all();
+    }
+    for (std::thread& worker : workers_) worker.join();
   }
 
  private:
@@ -151,6 +152,8 @@ class Pipeline {
   };
 
   void Work() {
+    // The core's state for this worker's runs, gone before the thread ends.
+    const driver::RunState state;
     for (;;) {
       std::unique_lock lock(mutex_);
       work_.wait(lock, [this] { return !waiting_.empty() || search_done_; });
@@ -176,22 +179,6 @@ class Pipeline {
       // The search sleeps until half the room is free, not once per input.
       if (added_ - reported_ <= most_under_way_ / 2 || Interrupted()) room_.notify_one();
     }
-    {
-      // Notified under the lock: once it is released, Finish may return and
-      // the pipeline be gone.
-      const std::lock_guard lock(mutex_);
-      ++idle_;
-      all_idle_.notify_one();
-    }
-    SleepUntilTheProcessEnds();
-  }
-
-  // The Windows runtime frees a thread's thread_local block before it runs the
-  // destructors of the objects in it, and the core's state is thread_local: a
-  // worker that ended would corrupt the heap. So no worker ends; the process
-  // ends around them, and with it their state.
-  [[noreturn]] static void SleepUntilTheProcessEnds() {
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
   }
 
   const std::string& out_folder_;
@@ -201,14 +188,12 @@ class Pipeline {
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable room_;
-  std::condition_variable all_idle_;
   std::deque<Job> waiting_;
   std::map<std::size_t, InputRecord> finished_;
   std::size_t added_ = 0;
   std::size_t reported_ = 0;
   bool search_done_ = false;
-  const int jobs_;
-  int idle_ = 0;
+  std::vector<std::thread> workers_;
 };
 
 // The output folder and the folders it lies in, made where missing. Links on

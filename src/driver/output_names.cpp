@@ -2,12 +2,18 @@
 // no path handling.
 #include "driver/output_names.h"
 
+#include "io/per_thread.h"
+
 namespace driver {
 namespace {
 
-// Set once by SetOutputNames.
-thread_local std::string base_name;
-thread_local std::string prefix;
+// Set once per run by SetOutputNames.
+struct OutputNames {
+  std::string base_name;
+  std::string prefix;
+};
+
+OutputNames& Names() { return io::PerThread<OutputNames>::Current(); }
 
 constexpr std::size_t kPrefixLength = 3;
 
@@ -27,11 +33,13 @@ std::string PrefixOf(std::string_view base_name_text) {
 }
 
 void SetOutputNames(std::string_view argument) {
-  base_name = BaseNameOf(argument);
-  prefix = PrefixOf(base_name);
+  Names().base_name = BaseNameOf(argument);
+  Names().prefix = PrefixOf(Names().base_name);
 }
 
-const std::string& BaseName() { return base_name; }
-const std::string& Prefix() { return prefix; }
+const std::string& BaseName() { return Names().base_name; }
+const std::string& Prefix() { return Names().prefix; }
+
+std::unique_ptr<io::OwnedState> OwnOutputNames() { return io::PerThread<OutputNames>::Own(); }
 
 }  // namespace driver

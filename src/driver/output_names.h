@@ -2,8 +2,11 @@
 // INI file is named, and Prefix, with which every BIN file name begins.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "io/per_thread.h"
 
 namespace driver {
 
@@ -22,5 +25,9 @@ void SetOutputNames(std::string_view argument);
 
 const std::string& BaseName();
 const std::string& Prefix();
+
+// The names of the calling thread's runs, kept apart from other threads'
+// while the result lives (see io/per_thread.h).
+std::unique_ptr<io::OwnedState> OwnOutputNames();
 
 }  // namespace driver

@@ -1,8 +1,12 @@
 // The program's whole control flow, in one pass.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
+
+#include "io/per_thread.h"
 
 namespace driver {
 
@@ -19,5 +23,17 @@ struct LoadedTune {
 // and exports it. Returns after the usage lines, a rejected file or a complete
 // run; a failing file or console operation ends the run instead.
 RunOutcome RunTunsnip(std::span<const std::string_view> arguments, LoadedTune& loaded);
+
+// Everything a run keeps (file access, song model, registry, INI file,
+// names), owned by the calling thread while this lives, so that threads that
+// run files side by side keep apart and each can end normally. A thread that
+// holds none (a program that runs once) uses the process's own.
+class RunState {
+ public:
+  RunState();
+
+ private:
+  std::vector<std::unique_ptr<io::OwnedState>> owned_;
+};
 
 }  // namespace driver

@@ -10,6 +10,7 @@
 
 #include "ay/song_model.h"
 #include "io/file_access.h"
+#include "io/per_thread.h"
 
 namespace exporter {
 namespace {
@@ -20,18 +21,21 @@ struct TBlock {
   std::string FileName;
 };
 
-// Every block passes through here on its way to its BIN file; each overwrites
-// only its own range.
-thread_local std::array<std::uint8_t, 0x10000> Memory{};
+struct Extraction {
+  // Every block passes through here on its way to its BIN file; each
+  // overwrites only its own range.
+  std::array<std::uint8_t, 0x10000> Memory{};
+  // Entered by ResolveBlockFile, in the order the blocks were first met;
+  // emptied by ResetWrittenBlocks.
+  std::vector<TBlock> WrittenBlocks;
+  // Beside the registry, so that a lookup costs the same with 100,000 entries
+  // as with 10: each offset and length leads to its entry's index.
+  std::map<std::pair<std::int32_t, std::uint16_t>, std::size_t> WrittenIndex;
+  // Set by ResetWrittenBlocks: every BIN name of the run begins with it.
+  std::string BinPrefix;
+};
 
-// Entered by ResolveBlockFile, in the order the blocks were first met; emptied
-// by ResetWrittenBlocks.
-thread_local std::vector<TBlock> WrittenBlocks;
-// Beside the registry, so that a lookup costs the same with 100,000 entries as
-// with 10: each offset and length leads to its entry's index.
-thread_local std::map<std::pair<std::int32_t, std::uint16_t>, std::size_t> WrittenIndex;
-// Set by ResetWrittenBlocks: every BIN name of the run begins with it.
-thread_local std::string BinPrefix;
+Extraction& State() { return io::PerThread<Extraction>::Current(); }
 
 }  // namespace
 
@@ -40,15 +44,15 @@ std::string BinFileName(const std::string& prefix, int song, int block_number) {
 }
 
 void ResetWrittenBlocks(std::string_view prefix) {
-  BinPrefix = prefix;
-  WrittenBlocks.clear();
-  WrittenIndex.clear();
+  State().BinPrefix = prefix;
+  State().WrittenBlocks.clear();
+  State().WrittenIndex.clear();
 }
 
 bool FindWrittenBlock(std::int32_t offset, std::uint16_t length, std::string& name) {
-  const auto found = WrittenIndex.find({offset, length});
-  if (found == WrittenIndex.end()) return false;
-  name = WrittenBlocks[found->second].FileName;
+  const auto found = State().WrittenIndex.find({offset, length});
+  if (found == State().WrittenIndex.end()) return false;
+  name = State().WrittenBlocks[found->second].FileName;
   return true;
 }
 
@@ -63,16 +67,16 @@ std::string ResolveBlockFile(int song, int block_number) {
   std::string name;
   if (FindWrittenBlock(offset, length, name)) return name;
 
-  name = BinFileName(BinPrefix, song, block_number);
+  name = BinFileName(State().BinPrefix, song, block_number);
   // Registered before any file operation; a failure below ends the run anyway.
-  WrittenIndex.emplace(std::pair{offset, length}, WrittenBlocks.size());
-  WrittenBlocks.push_back(TBlock{offset, length, name});
+  State().WrittenIndex.emplace(std::pair{offset, length}, State().WrittenBlocks.size());
+  State().WrittenBlocks.push_back(TBlock{offset, length, name});
 
   io::ByteFile& ay_file = ay::AyFile();
   io::SeekTo(ay_file, offset);
   // The room from the load address up bounds the read: a block whose offset
   // lies past the end of the file may claim more than the address space holds.
-  const std::span<std::uint8_t> from_address = std::span(Memory).subspan(address);
+  const std::span<std::uint8_t> from_address = std::span(State().Memory).subspan(address);
   io::ReadExact(ay_file, from_address, length);
 
   io::ByteFile bin_file;
@@ -81,5 +85,7 @@ std::string ResolveBlockFile(int song, int block_number) {
   io::CloseFile(bin_file);
   return name;
 }
+
+std::unique_ptr<io::OwnedState> OwnExtraction() { return io::PerThread<Extraction>::Own(); }
 
 }  // namespace exporter

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "io/per_thread.h"
 
 namespace exporter {
 
@@ -24,5 +27,9 @@ bool FindWrittenBlock(std::int32_t offset, std::uint16_t length, std::string& na
 // (from 0). Writes the file the first time its offset and length are met.
 // Ends the run on any file failure.
 std::string ResolveBlockFile(int song, int block_number);
+
+// The written-block registry and Memory of the calling thread's runs, kept apart from other
+// threads' while the result lives (see io/per_thread.h).
+std::unique_ptr<io::OwnedState> OwnExtraction();
 
 }  // namespace exporter

@@ -7,19 +7,24 @@
 #include "ay/song_model.h"
 #include "export/block_extraction.h"
 #include "io/file_access.h"
+#include "io/per_thread.h"
 
 namespace exporter {
 namespace {
 
-// Open from CreateIniFile to CloseIniFile.
-thread_local io::TextFile IniFile;
+struct IniState {
+  // Open from CreateIniFile to CloseIniFile.
+  io::TextFile IniFile;
+};
+
+io::TextFile& IniFile() { return io::PerThread<IniState>::Current().IniFile; }
 
 // The builder reads 27 in an entry address as "no routine here".
 constexpr std::uint16_t kDummyAddress = 27;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-void Line(const std::string& text) { io::WriteLine(IniFile, text); }
+void Line(const std::string& text) { io::WriteLine(IniFile(), text); }
 
 }  // namespace
 
@@ -27,7 +32,7 @@ std::string AddressText(std::uint16_t address) {
   return address == kDummyAddress ? "DUMMY" : std::to_string(address);
 }
 
-void CreateIniFile(const std::string& base_name) { io::CreateText(IniFile, base_name + ".INI"); }
+void CreateIniFile(const std::string& base_name) { io::CreateText(IniFile(), base_name + ".INI"); }
 
 void WriteIniHeader(const std::string& argument) {
   Line(";Tolvane INI file for " + argument);
@@ -51,7 +56,7 @@ void WriteSongSection(int song) {
   Line("IntAddr=" + AddressText(entry.InterruptAddr));
   for (int k = 1; k <= entry.BlockCount; ++k) {
     const std::string number = std::to_string(k);
-    io::WriteText(IniFile, "CodeStartAddr" + number + "=");
+    io::WriteText(IniFile(), "CodeStartAddr" + number + "=");
     Line(std::to_string(entry.Blocks->BlockAddrs[static_cast<std::size_t>(k - 1)]));
     // After the whole address line, before the name line: the BIN file may be
     // written here.
@@ -60,6 +65,8 @@ void WriteSongSection(int song) {
   }
 }
 
-void CloseIniFile() { io::CloseFile(IniFile); }
+void CloseIniFile() { io::CloseFile(IniFile()); }
+
+std::unique_ptr<io::OwnedState> OwnIniFile() { return io::PerThread<IniState>::Own(); }
 
 }  // namespace exporter

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "io/per_thread.h"
 
 namespace exporter {
 
@@ -25,5 +28,9 @@ void CloseIniFile();
 
 // The decimal value, or "DUMMY" for 27, as the entry addresses are written.
 std::string AddressText(std::uint16_t address);
+
+// The INI file of the calling thread's runs, kept apart from other threads'
+// while the result lives (see io/per_thread.h).
+std::unique_ptr<io::OwnedState> OwnIniFile();
 
 }  // namespace exporter

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/failure_line.h"
+#include "io/per_thread.h"
 #include "io/platform.h"
 
 // Each operation names its caller's address as the place of its check, so the
@@ -19,19 +20,19 @@ namespace {
 constexpr std::size_t kNameLimit = 259;
 
 // Every run keeps to its own thread, so that a process may hold several at once.
+struct Run {
+  // Written by every failing request; examined after each operation.
+  FailureCode recorded = kNoFailure;
+  // Filled by StartRun; standard output itself opens on its first statement.
+  platform::ConsoleState console_state;
+  TextFile console;
+  bool console_tried = false;
+  // Set by StartRunAt: the console lines go here, and a failure throws.
+  std::string* console_capture = nullptr;
+  RunTally tally;
+};
 
-// Written by every failing request; examined after each operation.
-thread_local FailureCode recorded = kNoFailure;
-
-// Filled by StartRun; standard output itself opens on its first statement.
-thread_local platform::ConsoleState console_state;
-thread_local TextFile console;
-thread_local bool console_tried = false;
-
-// Set by StartRunAt: the console lines go here, and a failure throws.
-thread_local std::string* console_capture = nullptr;
-
-thread_local RunTally tally;
+Run& State() { return PerThread<Run>::Current(); }
 
 // A handle no opened file can have, for a console that is only memory.
 constexpr Handle kCapturedConsole = -1;
@@ -39,30 +40,30 @@ constexpr Handle kCapturedConsole = -1;
 std::string UsableName(std::string_view name) { return std::string(name.substr(0, kNameLimit)); }
 
 void Record(FailureCode code) {
-  if (code != kNoFailure) recorded = code;
+  if (code != kNoFailure) State().recorded = code;
 }
 
 [[noreturn]] void FailAt(FailureCode code, const void* place);
 
 void Examine(const void* place) {
-  if (recorded != kNoFailure) FailAt(recorded, place);
+  if (State().recorded != kNoFailure) FailAt(State().recorded, place);
 }
 
 FailureCode WriteAll(Handle handle, std::span<const char> bytes) {
-  if (console_capture != nullptr && handle == kCapturedConsole) {
-    console_capture->append(bytes.data(), bytes.size());
+  if (State().console_capture != nullptr && handle == kCapturedConsole) {
+    State().console_capture->append(bytes.data(), bytes.size());
     return kNoFailure;
   }
   std::size_t stored = 0;
   const FailureCode code = platform::Write(handle, bytes.data(), bytes.size(), stored);
-  tally.bytes_written += stored;
+  State().tally.bytes_written += stored;
   if (code != kNoFailure) return code;
   return stored == bytes.size() ? kNoFailure : kShortWrite;
 }
 
 FailureCode ReleaseConsole() {
-  if (console_capture != nullptr) return kNoFailure;
-  return platform::Close(console.handle);
+  if (State().console_capture != nullptr) return kNoFailure;
+  return platform::Close(State().console.handle);
 }
 
 FailureCode AppendToBuffer(TextFile& file, std::string_view text) {
@@ -82,12 +83,12 @@ FailureCode FlushBuffer(TextFile& file) {
 // Standard output opens on its first statement; when it cannot, it stays
 // closed and every statement to it fails.
 void OpenConsoleOnFirstUse(TextFile& file) {
-  if (&file != &console || console_tried) return;
-  console_tried = true;
-  if (console_state.unusable != kNoFailure) return;
-  console.handle = console_state.handle;
-  console.flush_each_statement = console_state.character_device;
-  console.open = true;
+  if (&file != &State().console || State().console_tried) return;
+  State().console_tried = true;
+  if (State().console_state.unusable != kNoFailure) return;
+  State().console.handle = State().console_state.handle;
+  State().console.flush_each_statement = State().console_state.character_device;
+  State().console.open = true;
 }
 
 // Every part of a statement is attempted even after an earlier one failed; the
@@ -95,8 +96,9 @@ void OpenConsoleOnFirstUse(TextFile& file) {
 void WriteStatement(TextFile& file, std::string_view text, bool line_end, const void* place) {
   OpenConsoleOnFirstUse(file);
   if (!file.open) {
-    const bool unusable_console = &file == &console && console_state.unusable != kNoFailure;
-    Record(unusable_console ? console_state.unusable : kNotOpen);
+    const bool unusable_console =
+        &file == &State().console && State().console_state.unusable != kNoFailure;
+    Record(unusable_console ? State().console_state.unusable : kNotOpen);
   } else {
     Record(AppendToBuffer(file, text));
     if (line_end) Record(AppendToBuffer(file, "\r\n"));
@@ -107,21 +109,21 @@ void WriteStatement(TextFile& file, std::string_view text, bool line_end, const 
 
 void FailAt(FailureCode code, const void* place) {
   // Nothing here is examined: there is no one left to report a failure to.
-  OpenConsoleOnFirstUse(console);
-  if (console.open) {
+  OpenConsoleOnFirstUse(State().console);
+  if (State().console.open) {
     const std::string line = FormatFailureLine(code, platform::PlaceOf(place)) + "\r\n";
-    AppendToBuffer(console, line);
-    FlushBuffer(console);
+    AppendToBuffer(State().console, line);
+    FlushBuffer(State().console);
     ReleaseConsole();
   }
-  if (console_capture != nullptr) throw RunEnded{code};
+  if (State().console_capture != nullptr) throw RunEnded{code};
   platform::EndProcess(code);
 }
 
 void SilenceConsole() {
-  console_tried = true;
-  console.open = false;
-  console.buffer.Clear();
+  State().console_tried = true;
+  State().console.open = false;
+  State().console.buffer.Clear();
 }
 
 bool RequireOpen(const ByteFile& file) {
@@ -131,18 +133,18 @@ bool RequireOpen(const ByteFile& file) {
 }
 
 void ResetRun() {
-  recorded = kNoFailure;
-  console = TextFile{};
-  console_tried = false;
-  console_capture = nullptr;
-  tally = RunTally{};
+  State().recorded = kNoFailure;
+  State().console = TextFile{};
+  State().console_tried = false;
+  State().console_capture = nullptr;
+  State().tally = RunTally{};
 }
 
 }  // namespace
 
 void StartRun() {
   ResetRun();
-  console_state = platform::StartProcess();
+  State().console_state = platform::StartProcess();
 }
 
 void StartRunsInProcess() { platform::StartSharedProcess(); }
@@ -151,26 +153,26 @@ FailureCode StartRunAt(const RunPlace& place, std::string& captured) {
   ResetRun();
   if (const FailureCode failed = platform::StartPlacedRun(place)) return failed;
   // A redirected standard output: a file, neither terminal nor device.
-  console_state = platform::ConsoleState{kCapturedConsole, kNoFailure, false, false};
-  console_capture = &captured;
+  State().console_state = platform::ConsoleState{kCapturedConsole, kNoFailure, false, false};
+  State().console_capture = &captured;
   return kNoFailure;
 }
 
-const RunTally& Tally() { return tally; }
+const RunTally& Tally() { return State().tally; }
 
 int FinishRun() {
-  if (!console.open) return 0;
-  console.open = false;
-  FailureCode code = FlushBuffer(console);
+  if (!State().console.open) return 0;
+  State().console.open = false;
+  FailureCode code = FlushBuffer(State().console);
   const FailureCode released = ReleaseConsole();
   if (released != kNoFailure) code = released;
   return static_cast<int>(code);
 }
 
-TextFile& StandardOutput() { return console; }
+TextFile& StandardOutput() { return State().console; }
 
 bool StandardOutputIsTerminal() {
-  return console_state.unusable == kNoFailure && console_state.terminal;
+  return State().console_state.unusable == kNoFailure && State().console_state.terminal;
 }
 
 TUNSNIP_OPERATION void OpenInput(ByteFile& file, std::string_view name) {
@@ -190,9 +192,9 @@ TUNSNIP_OPERATION void CreateOutput(ByteFile& file, std::string_view name) {
   Record(code);
   if (code == kNoFailure) {
     file = ByteFile{handle, true, true};
-    ++tally.byte_files_created;
+    ++State().tally.byte_files_created;
   } else {
-    tally.failed_create = name;
+    State().tally.failed_create = name;
   }
   Examine(TUNSNIP_CALLER);
 }
@@ -208,7 +210,7 @@ TUNSNIP_OPERATION void CreateText(TextFile& file, std::string_view name) {
     file.flush_each_statement = character_device;
     file.buffer.Clear();
   } else {
-    tally.failed_create = name;
+    State().tally.failed_create = name;
   }
   Examine(TUNSNIP_CALLER);
 }
@@ -288,5 +290,15 @@ TUNSNIP_OPERATION void WriteLine(TextFile& file, std::string_view text) {
 }
 
 TUNSNIP_OPERATION void RunFailure(FailureCode code) { FailAt(code, TUNSNIP_CALLER); }
+
+std::unique_ptr<OwnedState> OwnFileAccess() {
+  // The system side's state goes with the checking rule's.
+  class Both : public OwnedState {
+   public:
+    std::unique_ptr<OwnedState> run = PerThread<Run>::Own();
+    std::unique_ptr<OwnedState> system = platform::OwnState();
+  };
+  return std::make_unique<Both>();
+}
 
 }  // namespace io

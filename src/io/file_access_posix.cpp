@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "io/per_thread.h"
 #include "io/platform.h"
 
 namespace io::platform {
@@ -25,35 +26,40 @@ struct HeldFile {
   ino_t inode;
 };
 
-// Entered by the opens that keep a file open across other creates; left by Close.
-thread_local std::vector<HeldFile> held_files;
-// The regular file standard output writes to, if it is one.
-thread_local std::optional<HeldFile> console_file;
-// Every descriptor this run opened and has not closed.
-thread_local std::vector<int> open_descriptors;
+// This thread's runs: what they hold and where they work.
+struct SystemSide {
+  // Entered by the opens that keep a file open across other creates; left by Close.
+  std::vector<HeldFile> held_files;
+  // The regular file standard output writes to, if it is one.
+  std::optional<HeldFile> console_file;
+  // Every descriptor this run opened and has not closed.
+  std::vector<int> open_descriptors;
 
-// Where names resolve, and the one name that stands for the input elsewhere.
-thread_local int folder = AT_FDCWD;
-thread_local std::string input_name;
-thread_local std::string input_path;
+  // Where names resolve, and the one name that stands for the input elsewhere.
+  int folder = AT_FDCWD;
+  std::string input_name;
+  std::string input_path;
+};
+
+SystemSide& State() { return PerThread<SystemSide>::Current(); }
 
 FailureCode LastError() { return static_cast<FailureCode>(errno); }
 
 int Descriptor(Handle handle) { return static_cast<int>(handle); }
 
 void Hold(Handle handle, const struct stat& status) {
-  held_files.push_back(HeldFile{handle, status.st_dev, status.st_ino});
+  State().held_files.push_back(HeldFile{handle, status.st_dev, status.st_ino});
 }
 
 // Asked before a create, so that a name that leads to the input, to the INI
 // file or to redirected standard output is refused before it is truncated.
 FailureCode RefuseHeldFile(const std::string& name) {
-  if (!input_name.empty() && name == input_name) return EBUSY;
+  if (!State().input_name.empty() && name == State().input_name) return EBUSY;
   struct stat status {};
-  if (fstatat(folder, name.c_str(), &status, 0) != 0) {
+  if (fstatat(State().folder, name.c_str(), &status, 0) != 0) {
     return errno == ENOENT ? kNoFailure : LastError();
   }
-  for (const HeldFile& held : held_files) {
+  for (const HeldFile& held : State().held_files) {
     if (held.device == status.st_dev && held.inode == status.st_ino) return EBUSY;
   }
   return kNoFailure;
@@ -72,18 +78,18 @@ bool OccupyIfClosed(int fd) {
 }
 
 FailureCode Open(const std::string& name, int flags, Handle& handle) {
-  const bool input = !input_name.empty() && name == input_name;
-  const int fd =
-      openat(input ? AT_FDCWD : folder, input ? input_path.c_str() : name.c_str(), flags, 0666);
+  const bool input = !State().input_name.empty() && name == State().input_name;
+  const int fd = openat(input ? AT_FDCWD : State().folder,
+                        input ? State().input_path.c_str() : name.c_str(), flags, 0666);
   if (fd == -1) return LastError();
-  open_descriptors.push_back(fd);
+  State().open_descriptors.push_back(fd);
   handle = fd;
   return kNoFailure;
 }
 
 FailureCode Create(const std::string& name, int flags, Handle& handle) {
   if (const FailureCode refused = RefuseHeldFile(name)) return refused;
-  if (folder == AT_FDCWD) return Open(name, flags | O_CREAT | O_TRUNC, handle);
+  if (State().folder == AT_FDCWD) return Open(name, flags | O_CREAT | O_TRUNC, handle);
   // A placed run writes regular files in its folder and nothing else. A FIFO
   // without a reader refuses a non-blocking open (ENXIO); truncating a device
   // or a FIFO changes nothing.
@@ -103,14 +109,14 @@ FailureCode Create(const std::string& name, int flags, Handle& handle) {
 // A failed run leaves its files open for the system to release; a later run in
 // the same process (a test harness) must not inherit them.
 void ReleaseEarlierRun() {
-  for (int fd : open_descriptors) close(fd);
-  open_descriptors.clear();
-  held_files.clear();
-  console_file.reset();
-  if (folder != AT_FDCWD) close(folder);
-  folder = AT_FDCWD;
-  input_name.clear();
-  input_path.clear();
+  for (int fd : State().open_descriptors) close(fd);
+  State().open_descriptors.clear();
+  State().held_files.clear();
+  State().console_file.reset();
+  if (State().folder != AT_FDCWD) close(State().folder);
+  State().folder = AT_FDCWD;
+  State().input_name.clear();
+  State().input_path.clear();
 }
 
 void IgnoreFailureSignals() {
@@ -131,9 +137,9 @@ FailureCode StartPlacedRun(const RunPlace& place) {
   ReleaseEarlierRun();
   const int opened = open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (opened == -1) return LastError();
-  folder = opened;
-  input_name = place.input_name;
-  input_path = place.input_path;
+  State().folder = opened;
+  State().input_name = place.input_name;
+  State().input_path = place.input_path;
   for (const std::string& path : place.guarded) {
     // Held under no descriptor of this run's, so that no close lets go of it.
     struct stat status {};
@@ -156,7 +162,7 @@ ConsoleState StartProcess() {
       console.terminal = console.character_device && isatty(STDOUT_FILENO) == 1;
       if (S_ISREG(status.st_mode)) {
         Hold(STDOUT_FILENO, status);
-        console_file = held_files.back();
+        State().console_file = State().held_files.back();
       }
     } else {
       // Without knowing what it is, it cannot be used safely; the first
@@ -172,8 +178,8 @@ FailureCode OpenForReading(const std::string& name, Handle& handle, bool& consol
   if (const FailureCode failed = Open(name, O_RDONLY, handle)) return failed;
   struct stat status {};
   if (fstat(Descriptor(handle), &status) != 0) return LastError();
-  console_is_input =
-      console_file && console_file->device == status.st_dev && console_file->inode == status.st_ino;
+  console_is_input = State().console_file && State().console_file->device == status.st_dev &&
+                     State().console_file->inode == status.st_ino;
   if (console_is_input) {
     Close(handle);
     return EBUSY;
@@ -239,8 +245,9 @@ FailureCode Size(Handle handle, std::int32_t& size) {
 }
 
 FailureCode Close(Handle handle) {
-  std::erase_if(held_files, [handle](const HeldFile& held) { return held.handle == handle; });
-  std::erase(open_descriptors, Descriptor(handle));
+  std::erase_if(State().held_files,
+                [handle](const HeldFile& held) { return held.handle == handle; });
+  std::erase(State().open_descriptors, Descriptor(handle));
   // No retry after EINTR: the descriptor is gone either way.
   if (close(Descriptor(handle)) != 0) return LastError();
   return kNoFailure;
@@ -256,5 +263,7 @@ std::uint32_t PlaceOf(const void* code_address) {
 }
 
 void EndProcess(FailureCode status) { std::exit(static_cast<int>(status)); }
+
+std::unique_ptr<OwnedState> OwnState() { return PerThread<SystemSide>::Own(); }
 
 }  // namespace io::platform

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/file_identity_windows.h"
+#include "io/per_thread.h"
 #include "io/platform.h"
 
 namespace io::platform {
@@ -20,18 +21,23 @@ struct HeldFile {
   FileIdentity identity;
 };
 
-// Entered by the opens that keep a file open across other creates; left by Close.
-thread_local std::vector<HeldFile> held_files;
-// Every handle this run opened and has not closed.
-thread_local std::vector<Handle> open_handles;
-// The disk file standard output writes to, if it is one.
-thread_local std::optional<FileIdentity> console_file;
+// This thread's runs: what they hold and where they work.
+struct SystemSide {
+  // Entered by the opens that keep a file open across other creates; left by Close.
+  std::vector<HeldFile> held_files;
+  // Every handle this run opened and has not closed.
+  std::vector<Handle> open_handles;
+  // The disk file standard output writes to, if it is one.
+  std::optional<FileIdentity> console_file;
 
-// Where names resolve ("" for the current folder), and the one name that
-// stands for the input elsewhere.
-thread_local std::string folder;
-thread_local std::string input_name;
-thread_local std::string input_path;
+  // Where names resolve ("" for the current folder), and the one name that
+  // stands for the input elsewhere.
+  std::string folder;
+  std::string input_name;
+  std::string input_path;
+};
+
+SystemSide& State() { return PerThread<SystemSide>::Current(); }
 
 FailureCode LastError() { return static_cast<FailureCode>(GetLastError()); }
 
@@ -39,18 +45,19 @@ HANDLE Native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
 // File names compare without regard to letter case, as the file system does.
 bool IsInputName(const std::string& name) {
-  return !input_name.empty() && lstrcmpiA(name.c_str(), input_name.c_str()) == 0;
+  return !State().input_name.empty() && lstrcmpiA(name.c_str(), State().input_name.c_str()) == 0;
 }
 
 // The system resolves a relative name against the current folder the same way.
 std::string Resolved(const std::string& name) {
-  if (IsInputName(name)) return input_path;
-  return folder.empty() ? name : folder + "\\" + name;
+  if (IsInputName(name)) return State().input_path;
+  return State().folder.empty() ? name : State().folder + "\\" + name;
 }
 
 void Hold(Handle handle) {
   FileIdentity identity;
-  if (IdentityOf(Native(handle), identity)) held_files.push_back(HeldFile{handle, identity});
+  if (IdentityOf(Native(handle), identity))
+    State().held_files.push_back(HeldFile{handle, identity});
 }
 
 // Asked before a create, so that a name that leads to the input, to the INI
@@ -69,7 +76,7 @@ FailureCode RefuseHeldFile(const std::string& name) {
   const bool known = IdentityOf(query, identity);
   CloseHandle(query);
   if (!known) return kNoFailure;
-  for (const HeldFile& held : held_files) {
+  for (const HeldFile& held : State().held_files) {
     if (held.identity.Designates(identity)) return ERROR_SHARING_VIOLATION;
   }
   return kNoFailure;
@@ -81,7 +88,7 @@ FailureCode Open(const std::string& name, DWORD access, DWORD sharing, DWORD dis
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return LastError();
   handle = reinterpret_cast<Handle>(opened);
-  open_handles.push_back(handle);
+  State().open_handles.push_back(handle);
   return kNoFailure;
 }
 
@@ -93,13 +100,13 @@ FailureCode Create(const std::string& name, DWORD access, DWORD sharing, Handle&
 // A failed run leaves its files open for the system to release; a later run in
 // the same process must not inherit them.
 void ReleaseEarlierRun() {
-  for (Handle handle : open_handles) CloseHandle(Native(handle));
-  open_handles.clear();
-  held_files.clear();
-  console_file.reset();
-  folder.clear();
-  input_name.clear();
-  input_path.clear();
+  for (Handle handle : State().open_handles) CloseHandle(Native(handle));
+  State().open_handles.clear();
+  State().held_files.clear();
+  State().console_file.reset();
+  State().folder.clear();
+  State().input_name.clear();
+  State().input_path.clear();
 }
 
 void KeepBoxesAway() {
@@ -122,9 +129,9 @@ void StartSharedProcess() { KeepBoxesAway(); }
 
 FailureCode StartPlacedRun(const RunPlace& place) {
   ReleaseEarlierRun();
-  folder = place.folder;
-  input_name = place.input_name;
-  input_path = place.input_path;
+  State().folder = place.folder;
+  State().input_name = place.input_name;
+  State().input_path = place.input_path;
   for (const std::string& path : place.guarded) {
     const HANDLE query =
         CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -132,7 +139,7 @@ FailureCode StartPlacedRun(const RunPlace& place) {
     if (query == INVALID_HANDLE_VALUE) continue;
     // Held under no handle of this run's, so that no close lets go of it.
     FileIdentity identity;
-    if (IdentityOf(query, identity)) held_files.push_back(HeldFile{Handle{-1}, identity});
+    if (IdentityOf(query, identity)) State().held_files.push_back(HeldFile{Handle{-1}, identity});
     CloseHandle(query);
   }
   return kNoFailure;
@@ -153,8 +160,8 @@ ConsoleState StartProcess() {
   console.terminal = GetConsoleMode(output, &mode) != 0;
   FileIdentity identity;
   if (IdentityOf(output, identity)) {
-    held_files.push_back(HeldFile{console.handle, identity});
-    console_file = identity;
+    State().held_files.push_back(HeldFile{console.handle, identity});
+    State().console_file = identity;
   }
   return console;
 }
@@ -166,12 +173,12 @@ FailureCode OpenForReading(const std::string& name, Handle& handle, bool& consol
   }
   FileIdentity identity;
   const bool known = IdentityOf(Native(handle), identity);
-  console_is_input = known && console_file && console_file->Designates(identity);
+  console_is_input = known && State().console_file && State().console_file->Designates(identity);
   if (console_is_input) {
     Close(handle);
     return ERROR_SHARING_VIOLATION;
   }
-  if (known) held_files.push_back(HeldFile{handle, identity});
+  if (known) State().held_files.push_back(HeldFile{handle, identity});
   return kNoFailure;
 }
 
@@ -234,8 +241,9 @@ FailureCode Size(Handle handle, std::int32_t& size) {
 }
 
 FailureCode Close(Handle handle) {
-  std::erase_if(held_files, [handle](const HeldFile& held) { return held.handle == handle; });
-  std::erase(open_handles, handle);
+  std::erase_if(State().held_files,
+                [handle](const HeldFile& held) { return held.handle == handle; });
+  std::erase(State().open_handles, handle);
   if (CloseHandle(Native(handle)) == 0) return LastError();
   return kNoFailure;
 }
@@ -249,5 +257,7 @@ std::uint32_t PlaceOf(const void* code_address) {
 }
 
 void EndProcess(FailureCode status) { ExitProcess(status); }
+
+std::unique_ptr<OwnedState> OwnState() { return PerThread<SystemSide>::Own(); }
 
 }  // namespace io::platform

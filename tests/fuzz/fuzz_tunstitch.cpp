@@ -83,7 +83,8 @@ void RequireLoadedAsDescribed(const stitch::TStitchTune& tune,
               static_cast<std::size_t>(offset) + length <= file.size());
       Require(file.compare(static_cast<std::size_t>(offset), length, bytes) == 0);
       // One place per name, and every name at its own place.
-      const auto [where, fresh] = names_at.emplace(std::pair{offset, length}, want.Blocks[k].BinName);
+      const auto [where, fresh] =
+          names_at.emplace(std::pair{offset, length}, want.Blocks[k].BinName);
       Require(where->second == want.Blocks[k].BinName);
     }
   }
