@@ -19,46 +19,41 @@ std::optional<int> JobCount(std::string_view text) {
   return jobs;
 }
 
-BatchFailure Wrong(std::string what) { return BatchFailure{"", std::move(what)}; }
-
 }  // namespace
 
-CommandLine ReadCommandLine(const std::vector<std::string>& words, int default_jobs) {
+common::Result<BatchOptions> ReadBatchCommandLine(const std::vector<std::string>& words,
+                                                  int default_jobs, common::Operands& operands) {
   BatchOptions options;
   options.jobs = default_jobs;
-  bool options_end = false;
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string_view word = words[i];
-    const bool last = i + 1 == words.size();
-    if (options_end || word.empty() || word.front() != '-' || word == "-") {
-      options.paths.emplace_back(word);
-    } else if (word == "--") {
-      options_end = true;
-    } else if (word == "--help") {
-      return ShowHelp{};
-    } else if (word == "--version") {
-      return ShowVersion{};
-    } else if (word == "-o" || word == "--report") {
-      if (last) return Wrong(std::string(word) + " needs a name after it");
-      (word == "-o" ? options.out_folder : options.report_path) = words[++i];
-      if (words[i].empty()) return Wrong(std::string(word) + " needs a name after it");
-    } else if (word.starts_with("-j")) {
-      std::string_view count = word.substr(2);
-      if (count.empty()) {
-        if (last) return Wrong("-j needs a number of jobs after it");
-        count = words[++i];
-      }
-      const std::optional<int> jobs = JobCount(count);
-      if (!jobs) {
-        return Wrong("-j takes a number of jobs from 1 to " + std::to_string(kMostJobs) +
-                     ", not '" + std::string(count) + "'");
-      }
-      options.jobs = *jobs;
-    } else {
-      return Wrong("unknown option " + std::string(word));
-    }
-  }
-  if (options.paths.empty()) return Wrong("no AY file or folder given");
+  const auto name_for = [](std::string& into, std::string_view option) {
+    return [&into, option](std::string_view value) -> std::optional<std::string> {
+      if (value.empty()) return std::string(option) + " needs a name after it";
+      into = value;
+      return std::nullopt;
+    };
+  };
+  const std::vector<common::Option> known = {
+      {"-o", true, name_for(options.out_folder, "-o"), "-o needs a name after it"},
+      {"--report", true, name_for(options.report_path, "--report"),
+       "--report needs a name after it"},
+      {"-j", true,
+       [&options](std::string_view value) -> std::optional<std::string> {
+         const std::optional<int> jobs = JobCount(value);
+         if (!jobs) {
+           return "-j takes a number of jobs from 1 to " + std::to_string(kMostJobs) + ", not '" +
+                  std::string(value) + "'";
+         }
+         options.jobs = *jobs;
+         return std::nullopt;
+       },
+       "-j needs a number of jobs after it", true},
+  };
+  common::Result<common::Operands> read = common::ReadCommandLine(words, known);
+  if (!read.ok()) return read.failure();
+  operands = std::move(read.value());
+  if (operands.help || operands.version) return options;
+  options.paths = operands.words;
+  if (options.paths.empty()) return common::Failure{"", "no AY file or folder given"};
   return options;
 }
 

@@ -2,10 +2,10 @@
 #pragma once
 
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "batch/batch_failure.h"
+#include "common/command_line.h"
+#include "common/failure.h"
 
 namespace batch {
 
@@ -17,13 +17,10 @@ struct BatchOptions {
   std::vector<std::string> paths;
 };
 
-struct ShowHelp {};
-struct ShowVersion {};
-
-// The options, a request for help or the version, or why the command line is wrong.
-using CommandLine = std::variant<BatchOptions, ShowHelp, ShowVersion, BatchFailure>;
-
-// `default_jobs` is what -j gives when absent: the number of processors.
-CommandLine ReadCommandLine(const std::vector<std::string>& words, int default_jobs);
+// The options, or why the command line is wrong. `default_jobs` is what -j
+// gives when absent: the number of processors. A request for help or the
+// version leaves `operands` saying so.
+common::Result<BatchOptions> ReadBatchCommandLine(const std::vector<std::string>& words,
+                                                  int default_jobs, common::Operands& operands);
 
 }  // namespace batch

@@ -16,6 +16,7 @@
 #include "batch/file_run.h"
 #include "batch/input_search.h"
 #include "batch/status_stream.h"
+#include "common/command_line.h"
 #include "driver/run.h"
 #include "io/file_access.h"
 #include "io/folders.h"
@@ -40,28 +41,28 @@ class ReportSink {
  public:
   explicit ReportSink(const std::string& path) : path_(path) {}
 
-  std::optional<BatchFailure> Open() {
+  std::optional<common::Failure> Open() {
     if (path_ == kStandardOutput) return std::nullopt;
     if (const auto failed = file_.Open(path_)) return Failure(*failed);
     return std::nullopt;
   }
 
-  std::optional<BatchFailure> Write(const std::string& line) {
+  std::optional<common::Failure> Write(const std::string& line) {
     const auto failed =
         path_ == kStandardOutput ? io::WriteStandardOutput(line) : file_.Write(line);
     if (failed) return Failure(*failed);
     return std::nullopt;
   }
 
-  std::optional<BatchFailure> Close() {
+  std::optional<common::Failure> Close() {
     if (path_ == kStandardOutput) return std::nullopt;
     if (const auto failed = file_.Commit(true)) return Failure(*failed);
     return std::nullopt;
   }
 
  private:
-  BatchFailure Failure(const io::SystemError& error) const {
-    return BatchFailure{path_, "cannot write the report: " + error.text};
+  common::Failure Failure(const io::SystemError& error) const {
+    return common::Failure{path_, "cannot write the report: " + error.text};
   }
 
   const std::string& path_;
@@ -80,7 +81,7 @@ class Reporter {
     if (record.failure) {
       status_.Complain(*record.failure);
     } else if (record.outcome != Outcome::kDone) {
-      status_.Tell(BatchFailure{record.input.path, NotTakenApart(record)});
+      status_.Tell(common::Failure{record.input.path, NotTakenApart(record)});
     }
     if (report_ != nullptr && !report_failed_) {
       if (const auto failed = report_->Write(ReportLine(record, out_folder_) + "\n")) {
@@ -99,7 +100,7 @@ class Reporter {
   }
 
  private:
-  void Failed(const BatchFailure& failure) {
+  void Failed(const common::Failure& failure) {
     report_failed_ = true;
     status_.Complain(failure);
   }
@@ -198,14 +199,14 @@ class Pipeline {
 
 // The output folder and the folders it lies in, made where missing. Links on
 // the way are the user's own and are followed.
-std::optional<BatchFailure> MakeOutFolder(const std::string& out_folder) {
+std::optional<common::Failure> MakeOutFolder(const std::string& out_folder) {
   for (std::size_t end = 0; end != std::string::npos;) {
     end = out_folder.find_first_of(std::string("/") + io::kFolderSeparator, end + 1);
     const std::string path = out_folder.substr(0, end);
     io::EntryKind kind = io::EntryKind::kMissing;
     if (!io::KindOf(path, kind) && kind == io::EntryKind::kFolder) continue;
     if (const auto failed = io::MakeFolder(path)) {
-      return BatchFailure{path, "cannot make the output folder: " + failed->text};
+      return common::Failure{path, "cannot make the output folder: " + failed->text};
     }
   }
   return std::nullopt;
@@ -217,9 +218,9 @@ std::vector<std::string> ExistingPaths(const BatchOptions& options, StatusStream
   for (const std::string& path : options.paths) {
     io::EntryKind kind = io::EntryKind::kMissing;
     if (const auto failed = io::KindOf(path, kind)) {
-      status.Complain(BatchFailure{path, "cannot tell what it is: " + failed->text});
+      status.Complain(common::Failure{path, "cannot tell what it is: " + failed->text});
     } else if (kind == io::EntryKind::kMissing) {
-      status.Complain(BatchFailure{path, io::NothingThereError().text});
+      status.Complain(common::Failure{path, io::NothingThereError().text});
     } else {
       paths.push_back(path);
     }
@@ -230,26 +231,26 @@ std::vector<std::string> ExistingPaths(const BatchOptions& options, StatusStream
 // The report replaces only a regular file that is none of the inputs and
 // lies outside the output folder, where the batch's own files could replace
 // it; files are compared by identity, whatever names lead to them.
-std::optional<BatchFailure> RefuseReportPlace(const BatchOptions& options,
-                                              const std::vector<std::string>& paths) {
+std::optional<common::Failure> RefuseReportPlace(const BatchOptions& options,
+                                                 const std::vector<std::string>& paths) {
   const std::string& report = options.report_path;
   if (report == kStandardOutput) {
     if (io::StandardOutputIsOpen()) return std::nullopt;
-    return BatchFailure{report, "standard output is closed: no report there"};
+    return common::Failure{report, "standard output is closed: no report there"};
   }
   switch (io::KindAt(report)) {
     case io::EntryKind::kFolder:
-      return BatchFailure{report, "is a folder: no report there"};
+      return common::Failure{report, "is a folder: no report there"};
     case io::EntryKind::kOther:
-      return BatchFailure{report,
-                          "is a link, a device or a FIFO: the report replaces only a "
-                          "regular file"};
+      return common::Failure{report,
+                             "is a link, a device or a FIFO: the report replaces only a "
+                             "regular file"};
     default:
       break;
   }
   if (io::FolderHolds(options.out_folder, report)) {
-    return BatchFailure{report, "lies in the output folder " + options.out_folder +
-                                    ", where the batch's own files could replace it"};
+    return common::Failure{report, "lies in the output folder " + options.out_folder +
+                                       ", where the batch's own files could replace it"};
   }
   if (!io::Exists(report)) return std::nullopt;
   bool is_input = false;
@@ -257,8 +258,8 @@ std::optional<BatchFailure> RefuseReportPlace(const BatchOptions& options,
                SearchEvents{[&](const BatchInput& input) {
                               is_input = is_input || io::IsSameFile(input.path, report);
                             },
-                            [](const BatchFailure&) {}});
-  if (is_input) return BatchFailure{report, "is one of the inputs: no report there"};
+                            [](const common::Failure&) {}});
+  if (is_input) return common::Failure{report, "is one of the inputs: no report there"};
   return std::nullopt;
 }
 
@@ -280,7 +281,7 @@ std::vector<std::string> InputsInOutFolder(const BatchOptions& options,
 std::size_t CountInputs(const BatchOptions& options, const std::vector<std::string>& paths) {
   std::size_t total = 0;
   SearchInputs(paths, options.out_folder,
-               SearchEvents{[&total](BatchInput) { ++total; }, [](const BatchFailure&) {}});
+               SearchEvents{[&total](BatchInput) { ++total; }, [](const common::Failure&) {}});
   return total;
 }
 
@@ -294,21 +295,21 @@ int RunBatch(const BatchOptions& options) {
   const bool show_progress = io::StandardErrorIsTerminal() && !report_on_terminal;
   StatusStream status(show_progress);
   const std::vector<std::string> paths = ExistingPaths(options, status);
-  if (paths.empty()) return kIncomplete;
+  if (paths.empty()) return common::kFailed;
   std::optional<ReportSink> report;
   if (!options.report_path.empty()) {
     if (const auto refused = RefuseReportPlace(options, paths)) {
       status.Complain(*refused);
-      return kIncomplete;
+      return common::kFailed;
     }
     if (const auto failed = report.emplace(options.report_path).Open()) {
       status.Complain(*failed);
-      return kIncomplete;
+      return common::kFailed;
     }
   }
   if (const auto failed = MakeOutFolder(options.out_folder)) {
     status.Complain(*failed);
-    return kIncomplete;
+    return common::kFailed;
   }
   io::StartRunsInProcess();
   // Only a person needs the total; a log does without the second search.
@@ -318,7 +319,7 @@ int RunBatch(const BatchOptions& options) {
   Pipeline pipeline(options.jobs, options.out_folder, guarded, reporter);
   SearchInputs(paths, options.out_folder,
                SearchEvents{[&pipeline](BatchInput input) { pipeline.Add(std::move(input)); },
-                            [&status](const BatchFailure& failure) { status.Complain(failure); },
+                            [&status](const common::Failure& failure) { status.Complain(failure); },
                             Interrupted});
   pipeline.Finish();
   const OutcomeCounts& counts = reporter.Close();
@@ -326,7 +327,7 @@ int RunBatch(const BatchOptions& options) {
   status.Finish("tunsnip-batch: " + counts.Summary() +
                 (interruption != 0 ? "; interrupted, the rest not taken apart" : ""));
   if (interruption != 0) return interruption;
-  return counts.AllDone() && !status.Complained() ? kAllDone : kIncomplete;
+  return counts.AllDone() && !status.Complained() ? common::kDone : common::kFailed;
 }
 
 }  // namespace batch

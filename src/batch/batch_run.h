@@ -5,13 +5,9 @@
 
 namespace batch {
 
-// tunsnip-batch's exit statuses.
-inline constexpr int kAllDone = 0;
-inline constexpr int kIncomplete = 1;
-inline constexpr int kWrongCommandLine = 2;
-
-// Returns the exit status: kAllDone when every input was taken apart
-// completely and nothing of the batch's own failed, else kIncomplete.
+// Returns the exit status: common::kDone when every input was taken apart
+// completely and nothing of the batch's own failed; the status of an
+// interruption (130, 143); else common::kFailed.
 int RunBatch(const BatchOptions& options);
 
 }  // namespace batch

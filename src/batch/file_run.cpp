@@ -20,7 +20,7 @@ bool MakeFolders(const std::string& out_folder, InputRecord& record) {
     const std::string path = io::JoinPath(out_folder, folder.substr(0, end));
     if (const auto failed = io::MakeFolder(path)) {
       record.status = failed->code;
-      record.failure = BatchFailure{path, "cannot make the folder: " + failed->text};
+      record.failure = common::Failure{path, "cannot make the folder: " + failed->text};
       return false;
     }
   }
@@ -54,7 +54,7 @@ InputRecord TakeApart(BatchInput input, const std::string& out_folder,
           io::StartRunAt(io::RunPlace{folder, in.name, in.path, guarded}, record.console)) {
     record.status = failed;
     record.failure =
-        BatchFailure{folder, "cannot open the folder: " + io::SystemErrorOf(failed).text};
+        common::Failure{folder, "cannot open the folder: " + io::SystemErrorOf(failed).text};
     return record;
   }
   driver::LoadedTune loaded;

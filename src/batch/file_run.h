@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_failure.h"
 #include "batch/input_search.h"
+#include "common/failure.h"
 
 namespace batch {
 
@@ -30,7 +30,7 @@ struct InputRecord {
   // device or a FIFO where an output goes is refused.
   std::string failed_create;
   // Set when the output folder could not be made and tunsnip never ran.
-  std::optional<BatchFailure> failure;
+  std::optional<common::Failure> failure;
 };
 
 // Makes the input's folder below `out_folder` and runs tunsnip's core there,

@@ -60,8 +60,8 @@ class Search {
       io::EntryKind kind = io::EntryKind::kMissing;
       const auto failed = io::KindOf(path, kind);
       if (failed || kind == io::EntryKind::kMissing) {
-        events_.unreadable(BatchFailure{path, failed ? "cannot tell what it is: " + failed->text
-                                                     : io::NothingThereError().text});
+        events_.unreadable(common::Failure{path, failed ? "cannot tell what it is: " + failed->text
+                                                        : io::NothingThereError().text});
         folders.emplace_back();
         files.emplace_back();
       } else if (kind == io::EntryKind::kFolder) {
@@ -98,7 +98,7 @@ class Search {
     FolderPlan plan;
     std::vector<io::FolderEntry> entries;
     if (const auto failed = io::ListFolder(path, entries)) {
-      events_.unreadable(BatchFailure{path, "cannot read the folder: " + failed->text});
+      events_.unreadable(common::Failure{path, "cannot read the folder: " + failed->text});
       return plan;
     }
     std::sort(entries.begin(), entries.end(),

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/batch_failure.h"
+#include "common/failure.h"
 
 namespace batch {
 
@@ -23,7 +23,7 @@ struct BatchInput {
 
 struct SearchEvents {
   std::function<void(BatchInput)> found;
-  std::function<void(const BatchFailure&)> unreadable;
+  std::function<void(const common::Failure&)> unreadable;
   // Asked before each input: true ends the search.
   std::function<bool()> stopped = [] { return false; };
 };

@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <variant>
 #include <vector>
 
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
-#include "batch/status_stream.h"
+#include "common/command_line.h"
 
 namespace {
 
@@ -32,28 +31,18 @@ constexpr std::string_view kHelp =
     "PATH that leads nowhere, or a folder or the report the batch could not\n"
     "make; 2 a wrong command line; 130 or 143 interrupted (SIGINT, SIGTERM).\n";
 
-int Printed(bool ok) {
-  return ok && std::fflush(stdout) == 0 && !std::ferror(stdout) ? batch::kAllDone
-                                                                : batch::kIncomplete;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
   const int processors = static_cast<int>(std::thread::hardware_concurrency());
-  const batch::CommandLine command = batch::ReadCommandLine(words, processors > 0 ? processors : 1);
-  if (std::holds_alternative<batch::ShowHelp>(command)) {
-    return Printed(std::fwrite(kHelp.data(), 1, kHelp.size(), stdout) == kHelp.size());
+  common::Operands operands;
+  common::Result<batch::BatchOptions> options =
+      batch::ReadBatchCommandLine(words, processors > 0 ? processors : 1, operands);
+  if (!options.ok()) return common::WrongCommandLine("tunsnip-batch", options.failure());
+  if (operands.help) return common::PrintToStandardOutput(kHelp);
+  if (operands.version) {
+    return common::PrintToStandardOutput("tunsnip-batch " + std::string(TUNSNIP_VERSION) + "\n");
   }
-  if (std::holds_alternative<batch::ShowVersion>(command)) {
-    return Printed(std::printf("tunsnip-batch %s\n", TUNSNIP_VERSION) > 0);
-  }
-  if (const auto* wrong = std::get_if<batch::BatchFailure>(&command)) {
-    batch::StatusStream status(false);
-    status.Complain(*wrong);
-    std::fputs("Try 'tunsnip-batch --help'.\n", stderr);
-    return batch::kWrongCommandLine;
-  }
-  return batch::RunBatch(std::get<batch::BatchOptions>(command));
+  return batch::RunBatch(options.value());
 }

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "common/printable_text.h"
-
 namespace batch {
 namespace {
 
@@ -14,14 +12,14 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 StatusStream::StatusStream(bool show_progress)
     : show_progress_(show_progress), start_(std::chrono::steady_clock::now()) {}
 
-void StatusStream::Complain(const BatchFailure& failure) {
+void StatusStream::Complain(const common::Failure& failure) {
   const std::lock_guard lock(mutex_);
   complained_ = true;
   Erase();
   Print(failure);
 }
 
-void StatusStream::Tell(const BatchFailure& what) {
+void StatusStream::Tell(const common::Failure& what) {
   const std::lock_guard lock(mutex_);
   Erase();
   Print(what);
@@ -59,9 +57,8 @@ void StatusStream::Erase() {
   drawn_length_ = 0;
 }
 
-void StatusStream::Print(const BatchFailure& line) {
-  Print("tunsnip-batch: " + common::Printable(line.where) + (line.where.empty() ? "" : ": ") +
-        common::Printable(line.what));
+void StatusStream::Print(const common::Failure& line) {
+  Print(common::MessageLine("tunsnip-batch", line));
 }
 
 void StatusStream::Print(const std::string& line) {

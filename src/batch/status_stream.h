@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "batch/batch_failure.h"
+#include "common/failure.h"
 
 namespace batch {
 
@@ -18,12 +18,12 @@ class StatusStream {
   explicit StatusStream(bool show_progress);
 
   // A failure of the batch's own: printed, and the batch is incomplete.
-  void Complain(const BatchFailure& failure);
+  void Complain(const common::Failure& failure);
   bool Complained() const;
 
   // What became of one input that was not taken apart: printed only, as
   // the counts already tell that the batch is incomplete.
-  void Tell(const BatchFailure& what);
+  void Tell(const common::Failure& what);
 
   // Redraws the progress line, at most ten times a second.
   void Progress(std::size_t done, std::size_t total);
@@ -34,7 +34,7 @@ class StatusStream {
  private:
   void Erase();
   // Control bytes of names and texts are shown escaped.
-  void Print(const BatchFailure& line);
+  void Print(const common::Failure& line);
   void Print(const std::string& line);
 
   mutable std::mutex mutex_;

@@ -704,8 +704,8 @@ class Layout {
   // The smallest arrangement whose pointers all reach; the first of equals.
   // Texts after the table first, as most files have them; elsewhere only
   // when no arrangement with them there holds.
-  Result<std::string> Build() {
-    std::optional<StitchFailure> first_failure;
+  common::Result<std::string> Build() {
+    std::optional<common::Failure> first_failure;
     for (const auto& texts :
          {std::vector{TextsAt::kFront},
           std::vector{TextsAt::kLongLast, TextsAt::kAfterLists, TextsAt::kLast}}) {
@@ -713,7 +713,7 @@ class Layout {
       for (const TextsAt place : texts) {
         for (const Arrangement& arrangement : Candidates(place)) {
           Positions at = Place(parts_, tune_.Songs.size(), arrangement);
-          if (Failed failed = Check(at)) {
+          if (common::Failed failed = Check(at)) {
             // What keeps the plainest arrangement from holding is what a person can change.
             if (!first_failure && !arrangement.overlap) first_failure = failed;
           } else if (!best || at.end < best->end) {
@@ -749,15 +749,15 @@ class Layout {
   // The parts where their counterparts lie in `original`, each moved on by
   // what the parts before it grew or shrank; parts the original has no
   // counterpart of go after the rest.
-  Result<std::string> BuildLikeOriginal(const ay::TAyImage& original) {
+  common::Result<std::string> BuildLikeOriginal(const ay::TAyImage& original) {
     Positions at = PlaceLikeOriginal(original);
-    if (Failed failed = Check(at)) return *failed;
+    if (common::Failed failed = Check(at)) return *failed;
     return Emit(at);
   }
 
  private:
-  StitchFailure FailAt(int line, const std::string& what) const {
-    return StitchFailure{ini_name_ + ":" + std::to_string(line), what};
+  common::Failure FailAt(int line, const std::string& what) const {
+    return common::Failure{ini_name_ + ":" + std::to_string(line), what};
   }
 
   std::string SongText(std::size_t song) const {
@@ -872,7 +872,7 @@ class Layout {
 
   // The first pointer that cannot reach what it designates, said in the
   // description's terms.
-  Failed Check(const Positions& at) const {
+  common::Failed Check(const Positions& at) const {
     // Taking the file apart tells blocks apart by place and length alone.
     std::map<std::pair<Position, std::size_t>, int> places;
     for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
@@ -1058,7 +1058,7 @@ class Layout {
 
   // The file's bytes; refused when two parts would need different bytes at
   // one place, which only an arrangement taken over from elsewhere can ask.
-  Result<std::string> Emit(const Positions& at) const {
+  common::Result<std::string> Emit(const Positions& at) const {
     std::string file(static_cast<std::size_t>(at.end), '\0');
     std::vector<bool> written(file.size(), false);
     bool clash = false;
@@ -1148,38 +1148,39 @@ class Layout {
 
 }  // namespace
 
-Result<std::string> LayOutAyFile(const TStitchTune& tune,
-                                 const std::map<std::string, std::string>& bins,
-                                 const std::string& ini_name, const ay::TAyImage* original) {
+common::Result<std::string> LayOutAyFile(const TStitchTune& tune,
+                                         const std::map<std::string, std::string>& bins,
+                                         const std::string& ini_name,
+                                         const ay::TAyImage* original) {
   // The entries in the middle of a longer list lie more than a pointer's
   // reach from both of its ends, so their bytes could lie nowhere.
   constexpr std::size_t kMostListEntries = 10922;
   for (std::size_t song = 0; song < tune.Songs.size(); ++song) {
     const std::size_t entries = tune.Songs[song].Blocks.size();
     if (entries > kMostListEntries) {
-      return StitchFailure{ini_name + ":" + std::to_string(tune.Songs[song].Line),
-                           "song " + std::to_string(song) + ": its block list of " +
-                               std::to_string(entries) +
-                               " blocks is longer than pointers reach across (32 KB either way: "
-                               "at most " +
-                               std::to_string(kMostListEntries) + " blocks)"};
+      return common::Failure{ini_name + ":" + std::to_string(tune.Songs[song].Line),
+                             "song " + std::to_string(song) + ": its block list of " +
+                                 std::to_string(entries) +
+                                 " blocks is longer than pointers reach across (32 KB either way: "
+                                 "at most " +
+                                 std::to_string(kMostListEntries) + " blocks)"};
     }
     for (std::size_t k = 0; k < tune.Songs[song].Blocks.size(); ++k) {
       const TStitchBlock& block = tune.Songs[song].Blocks[k];
       const std::size_t length = bins.at(block.BinName).size();
       if (static_cast<Position>(block.Address) + static_cast<Position>(length) >
           ay::kAddressSpace) {
-        return StitchFailure{ini_name + ":" + std::to_string(block.AddressLine),
-                             "song " + std::to_string(song) + ", block " + std::to_string(k + 1) +
-                                 ": " + block.BinName + " holds " + std::to_string(length) +
-                                 " bytes, which loaded at " + std::to_string(block.Address) +
-                                 " would run past address 65535"};
+        return common::Failure{ini_name + ":" + std::to_string(block.AddressLine),
+                               "song " + std::to_string(song) + ", block " + std::to_string(k + 1) +
+                                   ": " + block.BinName + " holds " + std::to_string(length) +
+                                   " bytes, which loaded at " + std::to_string(block.Address) +
+                                   " would run past address 65535"};
       }
     }
   }
-  Result<std::string> built = Layout(tune, bins, ini_name, true).Build();
+  common::Result<std::string> built = Layout(tune, bins, ini_name, true).Build();
   if (built.ok() || original == nullptr) return built;
-  Result<std::string> like_original =
+  common::Result<std::string> like_original =
       Layout(tune, bins, ini_name, false).BuildLikeOriginal(*original);
   if (like_original.ok()) return like_original;
   return built;

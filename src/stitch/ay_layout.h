@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ay/ay_image.h"
-#include "stitch/stitch_failure.h"
+#include "common/failure.h"
 #include "stitch/stitch_tune.h"
 
 namespace stitch {
@@ -20,9 +20,9 @@ namespace stitch {
 // whose pointers cannot all reach. With the `original` the tune was taken
 // from (its songs matched), the original's own arrangement is the last
 // thing tried.
-Result<std::string> LayOutAyFile(const TStitchTune& tune,
-                                 const std::map<std::string, std::string>& bins,
-                                 const std::string& ini_name,
-                                 const ay::TAyImage* original = nullptr);
+common::Result<std::string> LayOutAyFile(const TStitchTune& tune,
+                                         const std::map<std::string, std::string>& bins,
+                                         const std::string& ini_name,
+                                         const ay::TAyImage* original = nullptr);
 
 }  // namespace stitch

@@ -177,16 +177,16 @@ class Reader {
   Reader(std::string_view text, const std::string& ini_name, const KnownTexts* known)
       : lines_(text), ini_name_(ini_name), known_(known) {}
 
-  Result<TStitchTune> Read() {
+  common::Result<TStitchTune> Read() {
     for (Line line; lines_.Next(line);) {
       const std::string_view content = Trimmed(line.text);
       if (content.empty() || content.front() == ';') continue;
-      if (Failed failed = ReadLine(line)) return *failed;
+      if (common::Failed failed = ReadLine(line)) return *failed;
     }
-    if (Failed failed = FinishSong()) return *failed;
+    if (common::Failed failed = FinishSong()) return *failed;
     if (tune_.Songs.empty()) {
       const std::string what = "no NewSong= line: an AY file holds 1 to 256 songs";
-      if (lines_.Number() == 0) return StitchFailure{ini_name_, "is empty: " + what};
+      if (lines_.Number() == 0) return common::Failure{ini_name_, "is empty: " + what};
       return FailAt(lines_.Number(), what);
     }
     if (tune_.StartSong >= tune_.Songs.size()) {
@@ -199,11 +199,11 @@ class Reader {
   }
 
  private:
-  StitchFailure FailAt(int line, const std::string& what) const {
-    return StitchFailure{ini_name_ + ":" + std::to_string(line), what};
+  common::Failure FailAt(int line, const std::string& what) const {
+    return common::Failure{ini_name_ + ":" + std::to_string(line), what};
   }
 
-  Failed ReadLine(const Line& line) {
+  common::Failed ReadLine(const Line& line) {
     const std::size_t equals = line.text.find('=');
     if (equals == std::string_view::npos) {
       return FailAt(line.number,
@@ -225,7 +225,7 @@ class Reader {
     if (rule->scope != Scope::kHeader && !song_) {
       return FailAt(line.number, Spelled(key) + " comes before the first NewSong= line");
     }
-    if (Failed failed = NoteOnce(line.number, key, rule->key, block)) return failed;
+    if (common::Failed failed = NoteOnce(line.number, key, rule->key, block)) return failed;
     // A text's own check says why a 0 byte cannot stand in it.
     if (!IsTextKey(rule->key) && value.find('\0') != std::string_view::npos) {
       return FailAt(line.number, Spelled(key) + " holds a 0 byte, which no value may hold");
@@ -284,12 +284,12 @@ class Reader {
     return nullptr;
   }
 
-  Failed StartSong(const Line& line, std::string_view key, std::string_view value) {
+  common::Failed StartSong(const Line& line, std::string_view key, std::string_view value) {
     if (!SameLetters(Trimmed(value), "This")) {
       return FailAt(line.number, Spelled(key) + std::string(Trimmed(value)) +
                                      ": a song starts with NewSong=This");
     }
-    if (Failed failed = FinishSong()) return failed;
+    if (common::Failed failed = FinishSong()) return failed;
     if (tune_.Songs.size() == kMostSongs) {
       return FailAt(line.number, "a 257th song: an AY file holds at most 256 songs");
     }
@@ -301,7 +301,7 @@ class Reader {
   }
 
   // Every key once per scope: a second one would silently replace the first.
-  Failed NoteOnce(int line, std::string_view key, Key which, int block) {
+  common::Failed NoteOnce(int line, std::string_view key, Key which, int block) {
     const auto [where, first] = seen_.emplace(std::pair{which, block}, line);
     if (first) return std::nullopt;
     return FailAt(line, Spelled(key) + " is given twice " +
@@ -357,9 +357,9 @@ class Reader {
   // A quoted text is the bytes between the first and the last double quote;
   // a text that holds a line end goes on over the lines that follow, up to
   // the line that holds its closing quote.
-  Failed ReadText(const Line& line, const KeyRule& rule, std::string_view key,
-                  std::string_view value, const std::vector<std::string_view>& known,
-                  std::string& text) {
+  common::Failed ReadText(const Line& line, const KeyRule& rule, std::string_view key,
+                          std::string_view value, const std::vector<std::string_view>& known,
+                          std::string& text) {
     if (const std::size_t taken = MatchKnown(line, rule.name, known, text)) {
       lines_.SkipPast(line, taken);
       return std::nullopt;
@@ -372,7 +372,7 @@ class Reader {
     const std::string_view rest = value.substr(value.find('"') + 1);
     const std::size_t closing = rest.rfind('"');
     if (closing == std::string_view::npos) {
-      if (Failed failed = ReadOnwards(line, key, rest, text)) return failed;
+      if (common::Failed failed = ReadOnwards(line, key, rest, text)) return failed;
       Warn(line.number, Spelled(key) + " runs on to line " + std::to_string(lines_.Number()) +
                             ": its line ends are part of the text");
     } else {
@@ -385,7 +385,7 @@ class Reader {
     return NoZeroByte(line, key, text);
   }
 
-  Failed NoZeroByte(const Line& line, std::string_view key, const std::string& text) const {
+  common::Failed NoZeroByte(const Line& line, std::string_view key, const std::string& text) const {
     if (text.find('\0') == std::string::npos) return std::nullopt;
     return FailAt(line.number, Spelled(key) + " holds a 0 byte, which ends a text in an AY file");
   }
@@ -422,7 +422,7 @@ class Reader {
   }
 
   // Four numbers 0 to 255: the player's channels A, B, C and noise.
-  Failed ReadChannelMap(const Line& line, std::string_view key, std::string_view value) {
+  common::Failed ReadChannelMap(const Line& line, std::string_view key, std::string_view value) {
     std::array<std::uint8_t, 4> map{};
     std::string_view rest = value;
     for (std::size_t c = 0; c < map.size(); ++c) {
@@ -441,8 +441,8 @@ class Reader {
     return std::nullopt;
   }
 
-  Failed ReadOnwards(const Line& line, std::string_view key, std::string_view start,
-                     std::string& text) {
+  common::Failed ReadOnwards(const Line& line, std::string_view key, std::string_view start,
+                             std::string& text) {
     text = start;
     text += line.end;
     for (Line more; lines_.Next(more);) {
@@ -461,8 +461,8 @@ class Reader {
     return FailAt(line.number, Spelled(key) + " opens a double quote that no line closes");
   }
 
-  Failed ReadNumber(const Line& line, std::string_view key, const KeyRule& rule,
-                    std::string_view value, int block) {
+  common::Failed ReadNumber(const Line& line, std::string_view key, const KeyRule& rule,
+                            std::string_view value, int block) {
     const std::string_view shown = Trimmed(value);
     std::optional<unsigned long> number = ParseNumber(shown);
     const bool entry_address = rule.key == Key::kJpAddr || rule.key == Key::kIntAddr;
@@ -519,7 +519,7 @@ class Reader {
   }
 
   // Checks the song now complete and keeps it.
-  Failed FinishSong() {
+  common::Failed FinishSong() {
     if (!song_) return std::nullopt;
     const int index = static_cast<int>(tune_.Songs.size());
     const std::string song_name =
@@ -570,8 +570,8 @@ class Reader {
 
 }  // namespace
 
-Result<TStitchTune> ReadIni(std::string_view text, const std::string& ini_name,
-                            const KnownTexts* known) {
+common::Result<TStitchTune> ReadIni(std::string_view text, const std::string& ini_name,
+                                    const KnownTexts* known) {
   return Reader(text, ini_name, known).Read();
 }
 

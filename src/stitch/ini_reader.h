@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stitch/stitch_failure.h"
+#include "common/failure.h"
 #include "stitch/stitch_tune.h"
 
 namespace stitch {
@@ -23,7 +23,7 @@ struct KnownTexts {
 
 // Reads the INI text `text` of the file `ini_name` (named in failures).
 // Texts that could be read two ways, and were not known, get a warning.
-Result<TStitchTune> ReadIni(std::string_view text, const std::string& ini_name,
-                            const KnownTexts* known = nullptr);
+common::Result<TStitchTune> ReadIni(std::string_view text, const std::string& ini_name,
+                                    const KnownTexts* known = nullptr);
 
 }  // namespace stitch

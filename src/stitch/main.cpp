@@ -5,15 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/printable_text.h"
+#include "common/command_line.h"
+#include "common/failure.h"
 #include "io/whole_files.h"
 #include "stitch/stitch_run.h"
 
 namespace {
-
-constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kWrongCommandLine = 2;
 
 constexpr std::string_view kHelp =
     "Usage: tunstitch [-o OUT] [-f] [--original FILE | --no-original] FILE.INI\n"
@@ -36,17 +33,9 @@ constexpr std::string_view kHelp =
     "Exit status: 0 built, 1 a bad description or a failed file operation,\n"
     "2 a wrong command line.\n";
 
-// Names and values may hold any byte; control bytes are shown escaped.
-void Complain(const std::string& where, const std::string& what) {
-  const std::string line = "tunstitch: " + common::Printable(where) + (where.empty() ? "" : ": ") +
-                           common::Printable(what) + "\n";
+void Complain(const common::Failure& failure) {
+  const std::string line = common::MessageLine("tunstitch", failure) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
-int WrongCommandLine(const std::string& what) {
-  Complain("", what);
-  std::fputs("Try 'tunstitch --help'.\n", stderr);
-  return kWrongCommandLine;
 }
 
 }  // namespace
@@ -54,45 +43,47 @@ int WrongCommandLine(const std::string& what) {
 int main(int argc, char** argv) {
   io::StartWholeFileRun();
   stitch::StitchRequest request;
-  bool options_end = false;
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view word = argv[i];
-    if (options_end || word.empty() || word.front() != '-' || word == "-") {
-      files.emplace_back(word);
-    } else if (word == "--") {
-      options_end = true;
-    } else if (word == "--help") {
-      std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
-      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kDone : kFailed;
-    } else if (word == "--version") {
-      std::printf("tunstitch %s\n", TUNSNIP_VERSION);
-      return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kDone : kFailed;
-    } else if (word == "-f") {
-      request.replace = true;
-    } else if (word == "-o") {
-      if (++i == argc) return WrongCommandLine("-o needs the name of the AY file to write");
-      request.output_name = argv[i];
-    } else if (word == "--original") {
-      if (++i == argc) return WrongCommandLine("--original needs the name of an AY file");
-      request.original = stitch::OriginalChoice::kNamed;
-      request.original_name = argv[i];
-    } else if (word == "--no-original") {
-      request.original = stitch::OriginalChoice::kNone;
-    } else {
-      return WrongCommandLine("unknown option " + std::string(word));
-    }
+  const std::vector<common::Option> options = {
+      {"-f", false,
+       [&request](std::string_view) -> std::optional<std::string> {
+         request.replace = true;
+         return std::nullopt;
+       }},
+      {"-o", true,
+       [&request](std::string_view value) -> std::optional<std::string> {
+         request.output_name = value;
+         return std::nullopt;
+       },
+       "-o needs the name of the AY file to write"},
+      {"--original", true,
+       [&request](std::string_view value) -> std::optional<std::string> {
+         request.original = stitch::OriginalChoice::kNamed;
+         request.original_name = value;
+         return std::nullopt;
+       },
+       "--original needs the name of an AY file"},
+      {"--no-original", false,
+       [&request](std::string_view) -> std::optional<std::string> {
+         request.original = stitch::OriginalChoice::kNone;
+         return std::nullopt;
+       }},
+  };
+  common::Result<common::Operands> read = common::ReadCommandLine(
+      std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), options);
+  if (!read.ok()) return common::WrongCommandLine("tunstitch", read.failure());
+  const common::Operands& operands = read.value();
+  if (operands.help) return common::PrintToStandardOutput(kHelp);
+  if (operands.version) {
+    return common::PrintToStandardOutput("tunstitch " + std::string(TUNSNIP_VERSION) + "\n");
   }
-  if (files.size() != 1) {
-    return WrongCommandLine(files.empty() ? "no INI file given" : "one INI file at a time");
+  if (operands.words.size() != 1) {
+    return common::WrongCommandLine(
+        "tunstitch", {"", operands.words.empty() ? "no INI file given" : "one INI file at a time"});
   }
-  request.ini_name = files.front();
-  std::vector<stitch::StitchFailure> notices;
-  const stitch::Failed failed = stitch::RunTunstitch(request, notices);
-  for (const stitch::StitchFailure& notice : notices) Complain(notice.where, notice.what);
-  if (failed) {
-    Complain(failed->where, failed->what);
-    return kFailed;
-  }
-  return kDone;
+  request.ini_name = operands.words.front();
+  std::vector<common::Failure> notices;
+  const common::Failed failed = stitch::RunTunstitch(request, notices);
+  for (const common::Failure& notice : notices) Complain(notice);
+  if (failed) Complain(*failed);
+  return failed ? common::kFailed : common::kDone;
 }

@@ -19,23 +19,23 @@ namespace {
 constexpr std::size_t kMostIniBytes = std::size_t{1} << 30;
 constexpr std::size_t kMostOriginalBytes = std::size_t{64} << 20;
 
-Result<std::map<std::string, std::string>> ReadBins(const TStitchTune& tune,
-                                                    const std::string& ini_name) {
+common::Result<std::map<std::string, std::string>> ReadBins(const TStitchTune& tune,
+                                                            const std::string& ini_name) {
   std::map<std::string, std::string> bins;
   for (const TStitchSong& song : tune.Songs) {
     for (const TStitchBlock& block : song.Blocks) {
       if (bins.count(block.BinName)) continue;
       std::string bytes;
       if (const auto error = io::ReadWholeFile(block.BinName, bytes, ay::kMostBlockBytes)) {
-        return StitchFailure{ini_name + ":" + std::to_string(block.NameLine),
-                             "cannot read " + block.BinName + " (looked for in " +
-                                 io::CurrentFolder() + "): " + error->text};
+        return common::Failure{ini_name + ":" + std::to_string(block.NameLine),
+                               "cannot read " + block.BinName + " (looked for in " +
+                                   io::CurrentFolder() + "): " + error->text};
       }
       if (bytes.size() > ay::kMostBlockBytes) {
-        return StitchFailure{ini_name + ":" + std::to_string(block.NameLine),
-                             block.BinName + " holds more than " +
-                                 std::to_string(ay::kMostBlockBytes) +
-                                 " bytes, the most a block holds"};
+        return common::Failure{ini_name + ":" + std::to_string(block.NameLine),
+                               block.BinName + " holds more than " +
+                                   std::to_string(ay::kMostBlockBytes) +
+                                   " bytes, the most a block holds"};
       }
       bins.emplace(block.BinName, std::move(bytes));
     }
@@ -45,56 +45,58 @@ Result<std::map<std::string, std::string>> ReadBins(const TStitchTune& tune,
 
 // The output is standard output, a new name, or (with -f) a regular file
 // that is none of the files it is made from.
-Failed RefuseOutput(const StitchRequest& request, const std::string& output,
-                    const std::map<std::string, std::string>& bins) {
+common::Failed RefuseOutput(const StitchRequest& request, const std::string& output,
+                            const std::map<std::string, std::string>& bins) {
   const std::string& ini_name = request.ini_name;
   if (output == kStandardOutput) {
     if (!io::StandardOutputGoesToTerminal()) return std::nullopt;
-    return StitchFailure{"-", "standard output is a terminal; redirect it, or name a file with -o"};
+    return common::Failure{"-",
+                           "standard output is a terminal; redirect it, or name a file with -o"};
   }
   switch (io::KindAt(output)) {
     case io::EntryKind::kMissing:
       return std::nullopt;
     case io::EntryKind::kFolder:
-      return StitchFailure{output, "is a folder; -o names the AY file itself"};
+      return common::Failure{output, "is a folder; -o names the AY file itself"};
     case io::EntryKind::kOther:
-      return StitchFailure{output,
-                           "is a link, a device or a FIFO; tunstitch replaces only a regular file"};
+      return common::Failure{
+          output, "is a link, a device or a FIFO; tunstitch replaces only a regular file"};
     case io::EntryKind::kFile:
       break;
   }
   if (io::IsSameFile(output, ini_name)) {
-    return StitchFailure{output, "is the INI file itself; it is never replaced"};
+    return common::Failure{output, "is the INI file itself; it is never replaced"};
   }
   for (const auto& [bin, bytes] : bins) {
     if (io::IsSameFile(output, bin)) {
-      return StitchFailure{
+      return common::Failure{
           output, "is the BIN file " + bin + " of " + ini_name + "; an input is never replaced"};
     }
   }
-  if (!request.replace) return StitchFailure{output, "exists; give -f to replace it"};
+  if (!request.replace) return common::Failure{output, "exists; give -f to replace it"};
   return std::nullopt;
 }
 
-Failed Write(const StitchRequest& request, const std::string& output, const std::string& file) {
+common::Failed Write(const StitchRequest& request, const std::string& output,
+                     const std::string& file) {
   const auto error = output == kStandardOutput ? io::WriteStandardOutput(file)
                                                : io::WriteWholeFile(output, file, request.replace);
   if (!error) return std::nullopt;
   // Made by another program while this one worked: still not replaced.
   if (!request.replace && io::SaysItExists(*error)) {
-    return StitchFailure{output, "exists; give -f to replace it"};
+    return common::Failure{output, "exists; give -f to replace it"};
   }
-  return StitchFailure{output, "cannot write: " + error->text};
+  return common::Failure{output, "cannot write: " + error->text};
 }
 
 constexpr std::string_view kNotAnOriginal =
     "not a ZXAY/EMUL file that tunsnip takes apart completely";
 
 // The original the request asks for, if there is one to take.
-Result<std::optional<ay::TAyImage>> ReadOriginal(const StitchRequest& request,
-                                                 std::string_view ini_text,
-                                                 std::string& original_name,
-                                                 std::vector<StitchFailure>& notices) {
+common::Result<std::optional<ay::TAyImage>> ReadOriginal(const StitchRequest& request,
+                                                         std::string_view ini_text,
+                                                         std::string& original_name,
+                                                         std::vector<common::Failure>& notices) {
   if (request.original == OriginalChoice::kNone) return std::optional<ay::TAyImage>();
   const bool named = request.original == OriginalChoice::kNamed;
   original_name = named ? request.original_name : OriginalBeside(ini_text, request.ini_name);
@@ -112,7 +114,7 @@ Result<std::optional<ay::TAyImage>> ReadOriginal(const StitchRequest& request,
   } else {
     why = kNotAnOriginal;
   }
-  if (named) return StitchFailure{original_name, "cannot be the original: " + why};
+  if (named) return common::Failure{original_name, "cannot be the original: " + why};
   notices.push_back({original_name, "not taken as the original: " + why});
   return std::optional<ay::TAyImage>();
 }
@@ -128,26 +130,26 @@ std::string DefaultOutputName(const std::string& ini_name) {
   return (has_extension ? ini_name.substr(0, dot) : ini_name) + ".ay";
 }
 
-Failed RunTunstitch(const StitchRequest& request, std::vector<StitchFailure>& notices) {
+common::Failed RunTunstitch(const StitchRequest& request, std::vector<common::Failure>& notices) {
   const std::string& ini_name = request.ini_name;
   const std::string output =
       request.output_name.empty() ? DefaultOutputName(ini_name) : request.output_name;
   std::string text;
   if (const auto error = io::ReadWholeFile(ini_name, text, kMostIniBytes)) {
-    return StitchFailure{ini_name, "cannot read: " + error->text};
+    return common::Failure{ini_name, "cannot read: " + error->text};
   }
   if (text.size() > kMostIniBytes) {
-    return StitchFailure{ini_name, "holds more than 1 GiB; no INI description is that large"};
+    return common::Failure{ini_name, "holds more than 1 GiB; no INI description is that large"};
   }
   std::string original_name;
-  Result<std::optional<ay::TAyImage>> original =
+  common::Result<std::optional<ay::TAyImage>> original =
       ReadOriginal(request, text, original_name, notices);
   if (!original.ok()) return original.failure();
   const std::optional<ay::TAyImage>& image = original.value();
   const KnownTexts known = image ? KnownTextsOf(*image) : KnownTexts{};
-  Result<TStitchTune> tune = ReadIni(text, ini_name, image ? &known : nullptr);
+  common::Result<TStitchTune> tune = ReadIni(text, ini_name, image ? &known : nullptr);
   if (!tune.ok()) return tune.failure();
-  for (const StitchFailure& warning : tune.value().Warnings) notices.push_back(warning);
+  for (const common::Failure& warning : tune.value().Warnings) notices.push_back(warning);
   if (image) {
     const SongMatch match = TakeFromOriginal(tune.value(), *image);
     notices.push_back({original_name,
@@ -157,10 +159,10 @@ Failed RunTunstitch(const StitchRequest& request, std::vector<StitchFailure>& no
                            std::to_string(tune.value().Songs.size()) + " songs (matched by " +
                            (match.by_position ? "position" : "name") + ")"});
   }
-  Result<std::map<std::string, std::string>> bins = ReadBins(tune.value(), ini_name);
+  common::Result<std::map<std::string, std::string>> bins = ReadBins(tune.value(), ini_name);
   if (!bins.ok()) return bins.failure();
-  if (Failed refused = RefuseOutput(request, output, bins.value())) return refused;
-  Result<std::string> file =
+  if (common::Failed refused = RefuseOutput(request, output, bins.value())) return refused;
+  common::Result<std::string> file =
       LayOutAyFile(tune.value(), bins.value(), ini_name, image ? &*image : nullptr);
   if (!file.ok()) return file.failure();
   return Write(request, output, file.value());

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stitch/stitch_failure.h"
+#include "common/failure.h"
 
 namespace stitch {
 
@@ -39,6 +39,6 @@ std::string DefaultOutputName(const std::string& ini_name);
 // the output, renaming it into place when complete. On failure nothing is
 // written. What a user should know of a build that went through (the
 // original taken, lines that could be read two ways) lands in `notices`.
-Failed RunTunstitch(const StitchRequest& request, std::vector<StitchFailure>& notices);
+common::Failed RunTunstitch(const StitchRequest& request, std::vector<common::Failure>& notices);
 
 }  // namespace stitch

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "stitch/stitch_failure.h"
+#include "common/failure.h"
 
 namespace stitch {
 
@@ -52,7 +52,7 @@ struct TStitchTune {
   std::optional<std::uint8_t> PlayerVersion;
   std::vector<TStitchSong> Songs;
   // Lines the reader took one way that could be read another, with why.
-  std::vector<StitchFailure> Warnings;
+  std::vector<common::Failure> Warnings;
 };
 
 }  // namespace stitch

@@ -111,7 +111,7 @@ void RequireTextsComeBack(const stitch::TStitchTune& tune, const std::string& fi
   const std::optional<ay::TAyImage> original = ay::ReadAyImage(file);
   Require(original.has_value());
   const stitch::KnownTexts known = stitch::KnownTextsOf(*original);
-  stitch::Result<stitch::TStitchTune> again =
+  common::Result<stitch::TStitchTune> again =
       stitch::ReadIni(std::string(ini.begin(), ini.end()), "t.INI", &known);
   Require(again.ok() && again.value().Warnings.empty());
   Require(again.value().Creator == tune.Creator && again.value().Misc == tune.Misc);
@@ -126,7 +126,7 @@ void RequireTextsComeBack(const stitch::TStitchTune& tune, const std::string& fi
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  stitch::Result<stitch::TStitchTune> tune = stitch::ReadIni(text, "t.INI");
+  common::Result<stitch::TStitchTune> tune = stitch::ReadIni(text, "t.INI");
   if (!tune.ok()) {
     Require(tune.failure().where.starts_with("t.INI:") && !tune.failure().what.empty());
     return 0;
@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bins.emplace(block.BinName, MadeUpBin(block.BinName));
     }
   }
-  stitch::Result<std::string> file = stitch::LayOutAyFile(tune.value(), bins, "t.INI");
+  common::Result<std::string> file = stitch::LayOutAyFile(tune.value(), bins, "t.INI");
   if (file.ok()) {
     RequireLoadedAsDescribed(tune.value(), bins, file.value());
     RequireTextsComeBack(tune.value(), file.value());

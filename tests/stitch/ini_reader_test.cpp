@@ -21,7 +21,7 @@ TEST(IniReader, ReadsWhatTunsnipWrites) {
       "JpAddr=32768\r\nIntAddr=DUMMY\r\nCodeStartAddr1=32768\r\nCodeName1=tun_0_1.BIN\r\n"
       "CodeStartAddr2=49152\r\nCodeName2=tun_0_2.BIN\r\n" +
       Song("");
-  Result<TStitchTune> tune = ReadIni(ini, "tune.INI");
+  common::Result<TStitchTune> tune = ReadIni(ini, "tune.INI");
   ASSERT_TRUE(tune.ok()) << tune.failure().what;
   const TStitchTune& t = tune.value();
   EXPECT_EQ(t.Creator, "Demo \"Group\"");
@@ -72,7 +72,7 @@ TEST(IniReader, TakesWhatAnEditorLeaves) {
        "a\rb"},
   };
   for (const Case& c : cases) {
-    Result<TStitchTune> tune = ReadIni(c.ini, "t.INI");
+    common::Result<TStitchTune> tune = ReadIni(c.ini, "t.INI");
     ASSERT_TRUE(tune.ok()) << c.what << ": " << tune.failure().what;
     ASSERT_EQ(tune.value().Songs.size(), 1u) << c.what;
     EXPECT_EQ(tune.value().Songs[0].Stack, c.stack) << c.what;
@@ -81,7 +81,7 @@ TEST(IniReader, TakesWhatAnEditorLeaves) {
 }
 
 TEST(IniReader, OptionalKeysAndDefaults) {
-  Result<TStitchTune> tune =
+  common::Result<TStitchTune> tune =
       ReadIni("fileversion=3\nPlayerVersion=0x10\n" + Song() +
                   "SongLength=9000\nFadeLength=0x32\nChannelMap= 3, 2,1 ,0x80\n" + Song(),
               "t.INI");
@@ -96,7 +96,7 @@ TEST(IniReader, OptionalKeysAndDefaults) {
   EXPECT_EQ(t.Songs[0].ChannelMap, (std::array<std::uint8_t, 4>{3, 2, 1, 128}));
   // Left out, they are left to the original or the defaults of a new file.
   EXPECT_FALSE(t.Songs[1].SongLength || t.Songs[1].FadeLength || t.Songs[1].ChannelMap);
-  EXPECT_FALSE(Result<TStitchTune>(ReadIni(Song(), "t.INI")).value().FileVersion);
+  EXPECT_FALSE(common::Result<TStitchTune>(ReadIni(Song(), "t.INI")).value().FileVersion);
 }
 
 TEST(IniReader, RefusesWithLineAndReason) {
@@ -168,7 +168,7 @@ TEST(IniReader, RefusesWithLineAndReason) {
        "SongLength= holds a 0 byte, which no value may hold"},
   };
   for (const Case& c : cases) {
-    Result<TStitchTune> tune = ReadIni(c.ini, "t.INI");
+    common::Result<TStitchTune> tune = ReadIni(c.ini, "t.INI");
     ASSERT_FALSE(tune.ok()) << c.ini;
     EXPECT_EQ(tune.failure().where, c.where) << c.ini;
     EXPECT_EQ(tune.failure().what, c.what) << c.ini;
@@ -192,7 +192,7 @@ TEST(IniReader, TextsOfTheOriginalComeBackByteForByte) {
   for (const Case& c : cases) {
     const std::string ini = Song(c.name) + "CodeStartAddr1=1\r\nCodeName1=a.BIN\r\n";
     const KnownTexts known{"", "", {"other", c.name}};
-    Result<TStitchTune> with = ReadIni(ini, "t.INI", &known);
+    common::Result<TStitchTune> with = ReadIni(ini, "t.INI", &known);
     ASSERT_TRUE(with.ok()) << c.what << ": " << with.failure().what;
     const TStitchSong& song = with.value().Songs[0];
     EXPECT_EQ(song.Name, c.name) << c.what;
@@ -202,7 +202,7 @@ TEST(IniReader, TextsOfTheOriginalComeBackByteForByte) {
         << c.what;
     EXPECT_TRUE(with.value().Warnings.empty()) << c.what;
 
-    Result<TStitchTune> without = ReadIni(ini, "t.INI");
+    common::Result<TStitchTune> without = ReadIni(ini, "t.INI");
     ASSERT_TRUE(without.ok()) << c.what << ": " << without.failure().what;
     EXPECT_EQ(without.value().Songs[0].Name, c.plain_name) << c.what;
     ASSERT_FALSE(without.value().Warnings.empty()) << c.what;
@@ -211,7 +211,7 @@ TEST(IniReader, TextsOfTheOriginalComeBackByteForByte) {
   }
   // An edited text is read as it stands, whatever the original held.
   const KnownTexts known{"by", "", {"x\"\r\n;yz"}};
-  Result<TStitchTune> edited = ReadIni("Creator=\"by me\"\r\n" + Song("x2"), "t.INI", &known);
+  common::Result<TStitchTune> edited = ReadIni("Creator=\"by me\"\r\n" + Song("x2"), "t.INI", &known);
   ASSERT_TRUE(edited.ok());
   EXPECT_EQ(edited.value().Creator, "by me");
   EXPECT_EQ(edited.value().Songs[0].Name, "x2");
@@ -234,10 +234,10 @@ TEST(IniReader, WarnsOfLinesThatCouldBeReadTwoWays) {
        {"t.INI:1: warning: Misc= runs on to line 2: its line ends are part of the text"}},
   };
   for (const Case& c : cases) {
-    Result<TStitchTune> tune = ReadIni(c.ini, "t.INI");
+    common::Result<TStitchTune> tune = ReadIni(c.ini, "t.INI");
     ASSERT_TRUE(tune.ok()) << c.ini << tune.failure().what;
     std::vector<std::string> warnings;
-    for (const StitchFailure& w : tune.value().Warnings)
+    for (const common::Failure& w : tune.value().Warnings)
       warnings.push_back(w.where + ": " + w.what);
     EXPECT_EQ(warnings, c.warnings) << c.ini;
   }
@@ -247,7 +247,7 @@ TEST(IniReader, OneToTwoHundredFiftySixSongs) {
   std::string ini;
   for (int i = 0; i < 256; ++i) ini += Song();
   ASSERT_TRUE(ReadIni(ini, "t.INI").ok());
-  Result<TStitchTune> too_many = ReadIni(ini + Song(), "t.INI");
+  common::Result<TStitchTune> too_many = ReadIni(ini + Song(), "t.INI");
   ASSERT_FALSE(too_many.ok());
   EXPECT_EQ(too_many.failure().where, "t.INI:1793");
   EXPECT_EQ(too_many.failure().what, "a 257th song: an AY file holds at most 256 songs");
