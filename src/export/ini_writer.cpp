@@ -6,6 +6,7 @@
 
 #include "ay/song_model.h"
 #include "export/block_extraction.h"
+#include "ini/ini_vocabulary.h"
 #include "io/file_access.h"
 #include "io/per_thread.h"
 
@@ -19,49 +20,41 @@ struct IniState {
 
 io::TextFile& IniFile() { return io::PerThread<IniState>::Current().IniFile; }
 
-// The builder reads 27 in an entry address as "no routine here".
-constexpr std::uint16_t kDummyAddress = 27;
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 void Line(const std::string& text) { io::WriteLine(IniFile(), text); }
 
-}  // namespace
+std::string Numbered(std::string_view key, int k) { return std::string(key) + std::to_string(k); }
 
-std::string AddressText(std::uint16_t address) {
-  return address == kDummyAddress ? "DUMMY" : std::to_string(address);
-}
+}  // namespace
 
 void CreateIniFile(const std::string& base_name) { io::CreateText(IniFile(), base_name + ".INI"); }
 
 void WriteIniHeader(const std::string& argument) {
-  Line(";Tolvane INI file for " + argument);
-  Line("Creator=" + Quoted(ay::AuthorText()));
-  Line("Misc=" + Quoted(ay::MiscText()));
-  Line("StartSong=" + std::to_string(ay::AyHeader().FirstSong));
-  Line("AllCodeLength=AUTO");
+  Line(std::string(ini::kFirstLine) + argument);
+  Line(ini::KeyLine(ini::kCreator, ini::Quoted(ay::AuthorText())));
+  Line(ini::KeyLine(ini::kMisc, ini::Quoted(ay::MiscText())));
+  Line(ini::KeyLine(ini::kStartSong, std::to_string(ay::AyHeader().FirstSong)));
+  Line(ini::KeyLine(ini::kAllCodeLength, ini::kAuto));
 }
 
 void WriteSongHeader(int song) {
-  Line("NewSong=This");
-  Line("SongName=" + Quoted(*ay::SongNames()[static_cast<std::size_t>(song)]));
+  Line(ini::KeyLine(ini::kNewSong, ini::kThis));
+  Line(ini::KeyLine(ini::kSongName, ini::Quoted(*ay::SongNames()[static_cast<std::size_t>(song)])));
 }
 
 void WriteSongSection(int song) {
   const ay::TSong& entry = ay::Songs()[static_cast<std::size_t>(song)];
-  Line("Stack=" + std::to_string(entry.StackAddr));
-  Line("AReg=" + std::to_string(entry.HighRegByte));
-  Line("LowReg=" + std::to_string(entry.LowRegByte));
-  Line("JpAddr=" + AddressText(entry.InitAddr));
-  Line("IntAddr=" + AddressText(entry.InterruptAddr));
+  Line(ini::KeyLine(ini::kStack, std::to_string(entry.StackAddr)));
+  Line(ini::KeyLine(ini::kAReg, std::to_string(entry.HighRegByte)));
+  Line(ini::KeyLine(ini::kLowReg, std::to_string(entry.LowRegByte)));
+  Line(ini::KeyLine(ini::kJpAddr, ini::AddressText(entry.InitAddr)));
+  Line(ini::KeyLine(ini::kIntAddr, ini::AddressText(entry.InterruptAddr)));
   for (int k = 1; k <= entry.BlockCount; ++k) {
-    const std::string number = std::to_string(k);
-    io::WriteText(IniFile(), "CodeStartAddr" + number + "=");
+    io::WriteText(IniFile(), ini::KeyLine(Numbered(ini::kCodeStartAddr, k), ""));
     Line(std::to_string(entry.Blocks->BlockAddrs[static_cast<std::size_t>(k - 1)]));
     // After the whole address line, before the name line: the BIN file may be
     // written here.
     const std::string bin_name = ResolveBlockFile(song, k);
-    Line("CodeName" + number + "=" + bin_name);
+    Line(ini::KeyLine(Numbered(ini::kCodeName, k), bin_name));
   }
 }
 

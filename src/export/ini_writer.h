@@ -26,9 +26,6 @@ void WriteSongSection(int song);
 // Writes out what is still buffered and closes the file.
 void CloseIniFile();
 
-// The decimal value, or "DUMMY" for 27, as the entry addresses are written.
-std::string AddressText(std::uint16_t address);
-
 // The INI file of the calling thread's runs, kept apart from other threads'
 // while the result lives (see io/per_thread.h).
 std::unique_ptr<io::OwnedState> OwnIniFile();

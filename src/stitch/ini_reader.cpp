@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "ini/ini_vocabulary.h"
+
 namespace stitch {
 namespace {
 
@@ -47,24 +49,24 @@ struct KeyRule {
 };
 
 constexpr std::array<KeyRule, 18> kKeys = {{
-    {"Creator", Key::kCreator, Scope::kHeader},
-    {"Misc", Key::kMisc, Scope::kHeader},
-    {"StartSong", Key::kStartSong, Scope::kHeader, 0, 255},
-    {"FileVersion", Key::kFileVersion, Scope::kHeader, 0, 255},
-    {"PlayerVersion", Key::kPlayerVersion, Scope::kHeader, 0, 255},
-    {"AllCodeLength", Key::kAllCodeLength, Scope::kHeader},
-    {"NewSong", Key::kNewSong, Scope::kSong},
-    {"SongName", Key::kSongName, Scope::kSong},
-    {"Stack", Key::kStack, Scope::kSong, 0, 65535},
-    {"AReg", Key::kAReg, Scope::kSong, 0, 255},
-    {"LowReg", Key::kLowReg, Scope::kSong, 0, 255},
-    {"JpAddr", Key::kJpAddr, Scope::kSong, 0, 65535},
-    {"IntAddr", Key::kIntAddr, Scope::kSong, 0, 65535},
-    {"SongLength", Key::kSongLength, Scope::kSong, 0, 65535},
-    {"FadeLength", Key::kFadeLength, Scope::kSong, 0, 65535},
-    {"ChannelMap", Key::kChannelMap, Scope::kSong, 0, 255},
-    {"CodeStartAddr", Key::kCodeStartAddr, Scope::kBlock, 1, 65535},
-    {"CodeName", Key::kCodeName, Scope::kBlock},
+    {ini::kCreator, Key::kCreator, Scope::kHeader},
+    {ini::kMisc, Key::kMisc, Scope::kHeader},
+    {ini::kStartSong, Key::kStartSong, Scope::kHeader, 0, 255},
+    {ini::kFileVersion, Key::kFileVersion, Scope::kHeader, 0, 255},
+    {ini::kPlayerVersion, Key::kPlayerVersion, Scope::kHeader, 0, 255},
+    {ini::kAllCodeLength, Key::kAllCodeLength, Scope::kHeader},
+    {ini::kNewSong, Key::kNewSong, Scope::kSong},
+    {ini::kSongName, Key::kSongName, Scope::kSong},
+    {ini::kStack, Key::kStack, Scope::kSong, 0, 65535},
+    {ini::kAReg, Key::kAReg, Scope::kSong, 0, 255},
+    {ini::kLowReg, Key::kLowReg, Scope::kSong, 0, 255},
+    {ini::kJpAddr, Key::kJpAddr, Scope::kSong, 0, 65535},
+    {ini::kIntAddr, Key::kIntAddr, Scope::kSong, 0, 65535},
+    {ini::kSongLength, Key::kSongLength, Scope::kSong, 0, 65535},
+    {ini::kFadeLength, Key::kFadeLength, Scope::kSong, 0, 65535},
+    {ini::kChannelMap, Key::kChannelMap, Scope::kSong, 0, 255},
+    {ini::kCodeStartAddr, Key::kCodeStartAddr, Scope::kBlock, 1, 65535},
+    {ini::kCodeName, Key::kCodeName, Scope::kBlock},
 }};
 
 // The keys every song must have; SongLength and FadeLength may be left out.
@@ -180,7 +182,7 @@ class Reader {
   common::Result<TStitchTune> Read() {
     for (Line line; lines_.Next(line);) {
       const std::string_view content = Trimmed(line.text);
-      if (content.empty() || content.front() == ';') continue;
+      if (content.empty() || content.front() == ini::kCommentStart) continue;
       if (common::Failed failed = ReadLine(line)) return *failed;
     }
     if (common::Failed failed = FinishSong()) return *failed;
@@ -244,7 +246,7 @@ class Reader {
       case Key::kChannelMap:
         return ReadChannelMap(line, key, value);
       case Key::kAllCodeLength:
-        if (!SameLetters(Trimmed(value), "AUTO")) {
+        if (!SameLetters(Trimmed(value), ini::kAuto)) {
           return FailAt(line.number, Spelled(key) + std::string(Trimmed(value)) +
                                          ": only AUTO is known (block lengths are the sizes "
                                          "of the BIN files)");
@@ -285,7 +287,7 @@ class Reader {
   }
 
   common::Failed StartSong(const Line& line, std::string_view key, std::string_view value) {
-    if (!SameLetters(Trimmed(value), "This")) {
+    if (!SameLetters(Trimmed(value), ini::kThis)) {
       return FailAt(line.number, Spelled(key) + std::string(Trimmed(value)) +
                                      ": a song starts with NewSong=This");
     }
@@ -335,7 +337,7 @@ class Reader {
     std::size_t taken = 0;
     for (std::size_t c = 0; c < candidates.size(); ++c) {
       const std::string_view known = candidates[c];
-      const std::string written = std::string(key_name) + "=\"" + std::string(known) + "\"";
+      const std::string written = ini::KeyLine(key_name, ini::Quoted(known));
       std::string_view rest = line.from_here;
       if (!rest.starts_with(written)) continue;
       rest.remove_prefix(written.size());
@@ -365,12 +367,12 @@ class Reader {
       return std::nullopt;
     }
     const std::string_view shown = Trimmed(value);
-    if (shown.empty() || shown.front() != '"') {
+    if (shown.empty() || shown.front() != ini::kQuote) {
       text = shown;
       return NoZeroByte(line, key, text);
     }
-    const std::string_view rest = value.substr(value.find('"') + 1);
-    const std::size_t closing = rest.rfind('"');
+    const std::string_view rest = value.substr(value.find(ini::kQuote) + 1);
+    const std::size_t closing = rest.rfind(ini::kQuote);
     if (closing == std::string_view::npos) {
       if (common::Failed failed = ReadOnwards(line, key, rest, text)) return failed;
       Warn(line.number, Spelled(key) + " runs on to line " + std::to_string(lines_.Number()) +
@@ -407,13 +409,14 @@ class Reader {
                                 ? nullptr
                                 : Find(Trimmed(content.substr(0, equals)), block);
       if (rule != nullptr && (IsTextKey(rule->key) || rule->key == Key::kNewSong)) return;
-      if (!content.empty() && content.back() == '"') {
+      if (!content.empty() && content.back() == ini::kQuote) {
         Warn(line.number, Spelled(key) + " could also run on to line " +
                               std::to_string(next.number) +
                               ", which ends in a double quote; taken as it stands on its own line");
         return;
       }
-      if (next.number == line.number + 1 && !content.empty() && content.front() == ';') {
+      if (next.number == line.number + 1 && !content.empty() &&
+          content.front() == ini::kCommentStart) {
         Warn(next.number, "a comment line right after the " + Spelled(key) +
                               " text could be part of it; taken as a comment");
         return;
@@ -446,7 +449,7 @@ class Reader {
     text = start;
     text += line.end;
     for (Line more; lines_.Next(more);) {
-      const std::size_t closing = more.text.rfind('"');
+      const std::size_t closing = more.text.rfind(ini::kQuote);
       if (closing == std::string_view::npos) {
         text += more.text;
         text += more.end;
@@ -466,7 +469,7 @@ class Reader {
     const std::string_view shown = Trimmed(value);
     std::optional<unsigned long> number = ParseNumber(shown);
     const bool entry_address = rule.key == Key::kJpAddr || rule.key == Key::kIntAddr;
-    if (entry_address && SameLetters(shown, "DUMMY")) number = kDummyAddress;
+    if (entry_address && SameLetters(shown, ini::kDummy)) number = ini::kDummyAddress;
     if (!number) {
       return FailAt(line.number, Spelled(key) + std::string(shown) + ": not a number" +
                                      (entry_address ? " or DUMMY" : "") +

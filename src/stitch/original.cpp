@@ -1,10 +1,9 @@
 #include "stitch/original.h"
 
+#include "ini/ini_vocabulary.h"
+
 namespace stitch {
 namespace {
-
-// How tunsnip's INI files begin; the rest of the line is its argument.
-constexpr std::string_view kFirstLine = ";Tolvane INI file for ";
 
 // Folder names end in "/" or, as a Windows user writes them, "\".
 std::size_t NameStart(std::string_view path) {
@@ -21,8 +20,8 @@ void Take(TStitchSong& song, const ay::TImageSong& original) {
 }  // namespace
 
 std::string OriginalBeside(std::string_view ini_text, const std::string& ini_name) {
-  if (!ini_text.starts_with(kFirstLine)) return {};
-  std::string_view argument = ini_text.substr(kFirstLine.size());
+  if (!ini_text.starts_with(ini::kFirstLine)) return {};
+  std::string_view argument = ini_text.substr(ini::kFirstLine.size());
   argument = argument.substr(0, argument.find_first_of("\r\n"));
   const std::string_view name = argument.substr(NameStart(argument));
   if (name.empty()) return {};

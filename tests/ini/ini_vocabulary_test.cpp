@@ -1,8 +1,8 @@
-#include "export/ini_writer.h"
+#include "ini/ini_vocabulary.h"
 
 #include <gtest/gtest.h>
 
-namespace exporter {
+namespace ini {
 namespace {
 
 TEST(AddressText, OnlyTwentySevenIsDummy) {
@@ -13,4 +13,4 @@ TEST(AddressText, OnlyTwentySevenIsDummy) {
 }
 
 }  // namespace
-}  // namespace exporter
+}  // namespace ini
