@@ -43,10 +43,12 @@ void Record(FailureCode code) {
   if (code != kNoFailure) State().recorded = code;
 }
 
-[[noreturn]] void FailAt(FailureCode code, const void* place);
+// Prints the failure line for `code` and the failed check at `place`, flushes
+// standard output and ends the run with `code` as exit status.
+[[noreturn]] void RunFailure(FailureCode code, const void* place);
 
 void Examine(const void* place) {
-  if (State().recorded != kNoFailure) FailAt(State().recorded, place);
+  if (State().recorded != kNoFailure) RunFailure(State().recorded, place);
 }
 
 FailureCode WriteAll(Handle handle, std::span<const char> bytes) {
@@ -107,7 +109,7 @@ void WriteStatement(TextFile& file, std::string_view text, bool line_end, const 
   Examine(place);
 }
 
-void FailAt(FailureCode code, const void* place) {
+void RunFailure(FailureCode code, const void* place) {
   // Nothing here is examined: there is no one left to report a failure to.
   OpenConsoleOnFirstUse(State().console);
   if (State().console.open) {
@@ -289,7 +291,6 @@ TUNSNIP_OPERATION void WriteLine(TextFile& file, std::string_view text) {
   WriteStatement(file, text, true, TUNSNIP_CALLER);
 }
 
-TUNSNIP_OPERATION void RunFailure(FailureCode code) { FailAt(code, TUNSNIP_CALLER); }
 
 std::unique_ptr<OwnedState> OwnFileAccess() {
   // The system side's state goes with the checking rule's.

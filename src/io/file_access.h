@@ -134,8 +134,4 @@ void CloseFile(TextFile& file);
 void WriteText(TextFile& file, std::string_view text);
 void WriteLine(TextFile& file, std::string_view text);
 
-// Prints the failure line for `code` and the calling place, flushes standard
-// output and ends the process with `code` as exit status.
-[[noreturn]] void RunFailure(FailureCode code);
-
 }  // namespace io
