@@ -40,10 +40,11 @@ constexpr Position kEmptyText = 10;
 // player sets them up, as every file of the corpus has it.
 constexpr std::array<std::uint8_t, 4> kChannelMap = {0, 1, 2, 3};
 
-// Where a BIN name's bytes are kept: inside stored chunk `chunk` from
+// A BIN name, and where its bytes are kept: inside stored chunk `chunk` from
 // `offset` on. An empty BIN file has no chunk (-1) and gets a place of its
 // own when the lists are placed.
 struct BinPlace {
+  std::string name;
   int chunk = -1;
   std::size_t offset = 0;
   std::size_t length = 0;
@@ -51,6 +52,26 @@ struct BinPlace {
 
 // Each block's load address and BIN file, by its number in Parts::bins.
 using ListContent = std::vector<std::pair<std::uint16_t, int>>;
+
+// A text kept once; one that ends another text lies inside that one, its
+// `host`, from `offset` on (-1: stored itself).
+struct TextPart {
+  std::string bytes;
+  int host = -1;
+  std::size_t offset = 0;
+};
+
+// A block list kept once, with the first song that has it, to name in messages.
+struct ListPart {
+  ListContent entries;
+  std::size_t first_song = 0;
+};
+
+// What a song's table entry leads to: its name (-1: empty) and its record.
+struct SongPart {
+  int name = -1;
+  int record = 0;
+};
 
 struct SongRecord {
   std::array<std::uint8_t, 4> channel_map{};
@@ -66,24 +87,18 @@ struct SongRecord {
 
 // Everything to be stored once, and which song uses which.
 struct Parts {
-  // Texts kept once; a text that ends another is kept inside it.
-  std::vector<std::string> texts;
-  std::vector<std::pair<int, std::size_t>> text_host;  // -1: stored itself
+  std::vector<TextPart> texts;
   int author = -1;
   int misc = -1;
-  std::vector<int> names;
+  std::vector<SongPart> songs;
   std::vector<std::array<std::uint16_t, 3>> points;
   // Those that start with the most 0 bytes first, to share a list's closing 0.
   std::vector<std::size_t> points_order;
-  std::vector<ListContent> lists;
-  // The first song of each list, to name in messages.
-  std::vector<std::size_t> list_songs;
+  std::vector<ListPart> lists;
   std::vector<SongRecord> records;
-  std::vector<int> song_records;
   std::vector<std::string> chunks;  // in the order their blocks are first met
   // Every distinct BIN name, numbered in the order its blocks are first met.
   std::map<std::string, int> bin_ids;
-  std::vector<std::string> bin_names;
   std::vector<BinPlace> bins;
 };
 
@@ -96,30 +111,43 @@ int KeepOnce(std::vector<T>& kept, const T& value) {
 }
 
 int TextId(Parts& parts, const std::string& text) {
-  return text.empty() ? -1 : KeepOnce(parts.texts, text);
+  if (text.empty()) return -1;
+  const auto found = std::find_if(parts.texts.begin(), parts.texts.end(),
+                                  [&text](const TextPart& kept) { return kept.bytes == text; });
+  if (found != parts.texts.end()) return static_cast<int>(found - parts.texts.begin());
+  parts.texts.push_back(TextPart{text});
+  return static_cast<int>(parts.texts.size() - 1);
+}
+
+int ListId(Parts& parts, const ListContent& entries, std::size_t song) {
+  const auto found = std::find_if(parts.lists.begin(), parts.lists.end(),
+                                  [&entries](const ListPart& kept) { return kept.entries == entries; });
+  if (found != parts.lists.end()) return static_cast<int>(found - parts.lists.begin());
+  parts.lists.push_back(ListPart{entries, song});
+  return static_cast<int>(parts.lists.size() - 1);
 }
 
 // Texts that end another text point into it, as their 0 byte is the same.
 // Longest first, so that a host is always stored itself.
 void ShareTextEnds(Parts& parts) {
-  parts.text_host.assign(parts.texts.size(), {-1, 0});
   std::vector<std::size_t> by_length(parts.texts.size());
   for (std::size_t t = 0; t < by_length.size(); ++t) by_length[t] = t;
   std::stable_sort(by_length.begin(), by_length.end(), [&parts](std::size_t a, std::size_t b) {
-    return parts.texts[a].size() > parts.texts[b].size();
+    return parts.texts[a].bytes.size() > parts.texts[b].bytes.size();
   });
   std::vector<std::size_t> stored;
   for (const std::size_t t : by_length) {
-    const std::string& text = parts.texts[t];
+    TextPart& text = parts.texts[t];
     for (const std::size_t host : stored) {
-      const std::string& longer = parts.texts[host];
-      if (longer.size() > text.size() &&
-          longer.compare(longer.size() - text.size(), text.size(), text) == 0) {
-        parts.text_host[t] = {static_cast<int>(host), longer.size() - text.size()};
+      const std::string& longer = parts.texts[host].bytes;
+      if (longer.size() > text.bytes.size() &&
+          longer.compare(longer.size() - text.bytes.size(), text.bytes.size(), text.bytes) == 0) {
+        text.host = static_cast<int>(host);
+        text.offset = longer.size() - text.bytes.size();
         break;
       }
     }
-    if (parts.text_host[t].first < 0) stored.push_back(t);
+    if (text.host < 0) stored.push_back(t);
   }
 }
 
@@ -132,13 +160,13 @@ constexpr std::size_t kMostContainmentWork = 200'000'000;
 // with the same bytes and length must not share a place.
 void PlaceBins(Parts& parts, const TStitchTune& tune,
                const std::map<std::string, std::string>& bins, bool share_inside) {
+  std::vector<std::string> order;
   for (const TStitchSong& song : tune.Songs) {
     for (const TStitchBlock& block : song.Blocks) {
-      const auto id = static_cast<int>(parts.bin_names.size());
-      if (parts.bin_ids.emplace(block.BinName, id).second) parts.bin_names.push_back(block.BinName);
+      const auto id = static_cast<int>(order.size());
+      if (parts.bin_ids.emplace(block.BinName, id).second) order.push_back(block.BinName);
     }
   }
-  const std::vector<std::string>& order = parts.bin_names;
   parts.bins.assign(order.size(), BinPlace{});
   std::size_t total = 0;
   for (const std::string& name : order) total += bins.at(name).size();
@@ -155,6 +183,7 @@ void PlaceBins(Parts& parts, const TStitchTune& tune,
   for (const std::string& name : by_length) {
     const std::string& bytes = bins.at(name);
     BinPlace place;
+    place.name = name;
     place.length = bytes.size();
     BinPlace& kept = parts.bins[static_cast<std::size_t>(parts.bin_ids.at(name))];
     if (bytes.empty()) {
@@ -233,7 +262,8 @@ Parts GatherParts(const TStitchTune& tune, const std::map<std::string, std::stri
   parts.author = TextId(parts, tune.Creator);
   parts.misc = TextId(parts, tune.Misc);
   for (const TStitchSong& song : tune.Songs) {
-    parts.names.push_back(TextId(parts, song.Name));
+    SongPart& part = parts.songs.emplace_back();
+    part.name = TextId(parts, song.Name);
     SongRecord record;
     record.channel_map = song.ChannelMap.value_or(kChannelMap);
     record.song_length = song.SongLength.value_or(0);
@@ -245,13 +275,8 @@ Parts GatherParts(const TStitchTune& tune, const std::map<std::string, std::stri
     for (const TStitchBlock& block : song.Blocks) {
       list.emplace_back(block.Address, parts.bin_ids.at(block.BinName));
     }
-    if (!list.empty()) {
-      record.list = KeepOnce(parts.lists, list);
-      if (parts.list_songs.size() < parts.lists.size()) {
-        parts.list_songs.push_back(parts.names.size() - 1);
-      }
-    }
-    parts.song_records.push_back(KeepOnce(parts.records, record));
+    if (!list.empty()) record.list = ListId(parts, list, parts.songs.size() - 1);
+    part.record = KeepOnce(parts.records, record);
   }
   ShareTextEnds(parts);
   for (std::size_t p = 0; p < parts.points.size(); ++p) parts.points_order.push_back(p);
@@ -348,9 +373,9 @@ class Cursor {
 // Texts that end another text lie inside it.
 void PlaceSharedTexts(const Parts& parts, Positions& at) {
   for (std::size_t t = 0; t < parts.texts.size(); ++t) {
-    const auto [host, offset] = parts.text_host[t];
-    if (host >= 0) {
-      at.texts[t] = at.texts[static_cast<std::size_t>(host)] + static_cast<Position>(offset);
+    const TextPart& text = parts.texts[t];
+    if (text.host >= 0) {
+      at.texts[t] = at.texts[static_cast<std::size_t>(text.host)] + static_cast<Position>(text.offset);
     }
   }
 }
@@ -361,10 +386,10 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
   at.texts.assign(parts.texts.size(), 0);
   const auto put_texts = [&](bool long_ones) {
     for (std::size_t t = 0; t < parts.texts.size(); ++t) {
-      if (parts.text_host[t].first >= 0 || (parts.texts[t].size() >= kLongText) != long_ones) {
+      if (parts.texts[t].host >= 0 || (parts.texts[t].bytes.size() >= kLongText) != long_ones) {
         continue;
       }
-      at.texts[t] = cursor.Put(static_cast<Position>(parts.texts[t].size() + 1), 0, 1);
+      at.texts[t] = cursor.Put(static_cast<Position>(parts.texts[t].bytes.size() + 1), 0, 1);
     }
   };
   const auto put_texts_at = [&](std::initializer_list<TextsAt> here) {
@@ -399,11 +424,11 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
     for (std::size_t l = 0; l < parts.lists.size(); ++l) {
       if (arrangement.later[l] != later) continue;
       // A list ends with the two 0 bytes of its closing load address.
-      at.lists[l] = cursor.Put(ListSize(parts.lists[l]), 0, 2);
-      for (std::size_t k = 0; k < parts.lists[l].size(); ++k) {
+      at.lists[l] = cursor.Put(ListSize(parts.lists[l].entries), 0, 2);
+      for (std::size_t k = 0; k < parts.lists[l].entries.size(); ++k) {
         const Position field =
             at.lists[l] + static_cast<Position>(k) * kBlockEntrySize + ay::kBlockDataRefAt;
-        const auto bin = static_cast<std::size_t>(parts.lists[l][k].second);
+        const auto bin = static_cast<std::size_t>(parts.lists[l].entries[k].second);
         std::vector<Position>& empty = later ? at.empty_bins_later : at.empty_bins;
         if (parts.bins[bin].chunk < 0 && empty[bin] < 0) empty[bin] = field;
       }
@@ -480,9 +505,9 @@ Position EntryField(const Positions& at, int list, std::size_t k) {
 std::vector<std::size_t> UnreachableEntries(const Parts& parts, const Positions& at,
                                             std::size_t l) {
   std::vector<std::size_t> entries;
-  for (std::size_t k = 0; k < parts.lists[l].size(); ++k) {
+  for (std::size_t k = 0; k < parts.lists[l].entries.size(); ++k) {
     if (!Reaches(EntryField(at, static_cast<int>(l), k),
-                 BinAt(parts, at, static_cast<int>(l), parts.lists[l][k].second))) {
+                 BinAt(parts, at, static_cast<int>(l), parts.lists[l].entries[k].second))) {
       entries.push_back(k);
     }
   }
@@ -516,7 +541,7 @@ class SpreadPlan {
     std::vector<Met> met(parts_.chunks.size(), Met::kNot);
     for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
       std::set<std::size_t> copied;
-      for (const auto& [address, bin] : parts_.lists[l]) {
+      for (const auto& [address, bin] : parts_.lists[l].entries) {
         const int chunk = parts_.bins[static_cast<std::size_t>(bin)].chunk;
         if (chunk < 0) continue;
         const auto c = static_cast<std::size_t>(chunk);
@@ -543,7 +568,7 @@ class SpreadPlan {
   Position SizeOf(const Item& item) const {
     switch (item.kind) {
       case Kind::kList:
-        return ListSize(parts_.lists[item.index]);
+        return ListSize(parts_.lists[item.index].entries);
       case Kind::kTable:
         return table_block_;
       case Kind::kCore:
@@ -560,7 +585,7 @@ class SpreadPlan {
     for (bool moved = true; moved;) {
       moved = false;
       for (auto p = pending.begin(); p != pending.end(); ++p) {
-        const Position list = ListSize(parts_.lists[p->list]);
+        const Position list = ListSize(parts_.lists[p->list].entries);
         if (at + size + list - p->bound > reach) {
           out.push_back({Kind::kList, p->list});
           at += list;
@@ -661,13 +686,13 @@ Positions PlaceSpread(const Parts& parts, std::size_t songs,
             put(static_cast<Position>(parts.chunks[item.index].size()));
         break;
       case Kind::kList:
-        at.lists[item.index] = put(ListSize(parts.lists[item.index]));
+        at.lists[item.index] = put(ListSize(parts.lists[item.index].entries));
         break;
       case Kind::kTable:
         at.table = put(static_cast<Position>(songs) * kEntrySize);
         for (std::size_t t = 0; t < parts.texts.size(); ++t) {
-          if (parts.text_host[t].first < 0) {
-            at.texts[t] = put(static_cast<Position>(parts.texts[t].size() + 1));
+          if (parts.texts[t].host < 0) {
+            at.texts[t] = put(static_cast<Position>(parts.texts[t].bytes.size() + 1));
           }
         }
         break;
@@ -679,8 +704,8 @@ Positions PlaceSpread(const Parts& parts, std::size_t songs,
     }
   }
   for (std::size_t l = 0; l < parts.lists.size(); ++l) {
-    for (std::size_t k = 0; k < parts.lists[l].size(); ++k) {
-      const auto bin = static_cast<std::size_t>(parts.lists[l][k].second);
+    for (std::size_t k = 0; k < parts.lists[l].entries.size(); ++k) {
+      const auto bin = static_cast<std::size_t>(parts.lists[l].entries[k].second);
       if (parts.bins[bin].chunk >= 0) continue;
       const Position field = EntryField(at, static_cast<int>(l), k);
       if (at.empty_bins[bin] < 0) {
@@ -732,8 +757,8 @@ class Layout {
   std::optional<Positions> BestSpread() const {
     Position table_block = static_cast<Position>(tune_.Songs.size()) * kEntrySize;
     for (std::size_t t = 0; t < parts_.texts.size(); ++t) {
-      if (parts_.text_host[t].first < 0)
-        table_block += static_cast<Position>(parts_.texts[t].size() + 1);
+      if (parts_.texts[t].host < 0)
+        table_block += static_cast<Position>(parts_.texts[t].bytes.size() + 1);
     }
     std::optional<Positions> best;
     for (const bool table_first : {false, true}) {
@@ -822,7 +847,7 @@ class Layout {
         for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
           if (!arrangement.later[l]) continue;
           for (const std::size_t k : UnreachableEntries(parts_, at, l)) {
-            const int bin = parts_.lists[l][k].second;
+            const int bin = parts_.lists[l].entries[k].second;
             const int chunk = parts_.bins[static_cast<std::size_t>(bin)].chunk;
             if (chunk < 0) continue;
             arrangement.copied[static_cast<std::size_t>(chunk)] = true;
@@ -856,9 +881,9 @@ class Layout {
     Position bytes = 0;
     for (std::size_t t = 0; t < parts_.texts.size(); ++t) {
       const bool in_front = texts == TextsAt::kFront ||
-                            (texts == TextsAt::kLongLast && parts_.texts[t].size() < kLongText);
-      if (parts_.text_host[t].first < 0 && in_front) {
-        bytes += static_cast<Position>(parts_.texts[t].size() + 1);
+                            (texts == TextsAt::kLongLast && parts_.texts[t].bytes.size() < kLongText);
+      if (parts_.texts[t].host < 0 && in_front) {
+        bytes += static_cast<Position>(parts_.texts[t].bytes.size() + 1);
       }
     }
     return bytes;
@@ -866,7 +891,7 @@ class Layout {
 
   Position ListBytes() const {
     Position bytes = 0;
-    for (const ListContent& list : parts_.lists) bytes += ListSize(list);
+    for (const ListPart& list : parts_.lists) bytes += ListSize(list.entries);
     return bytes;
   }
 
@@ -876,11 +901,11 @@ class Layout {
     // Taking the file apart tells blocks apart by place and length alone.
     std::map<std::pair<Position, std::size_t>, int> places;
     for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
-      for (const auto& [address, bin] : parts_.lists[l]) {
+      for (const auto& [address, bin] : parts_.lists[l].entries) {
         const std::pair place{BinAt(parts_, at, static_cast<int>(l), bin),
                               parts_.bins[static_cast<std::size_t>(bin)].length};
         if (places.emplace(place, bin).first->second != bin) {
-          return FailAt(1, parts_.bin_names[static_cast<std::size_t>(bin)] +
+          return FailAt(1, parts_.bins[static_cast<std::size_t>(bin)].name +
                                " would share its place in the file");
         }
       }
@@ -899,12 +924,12 @@ class Layout {
     for (std::size_t song = 0; song < tune_.Songs.size(); ++song) {
       const Position entry = at.table + static_cast<Position>(song) * kEntrySize;
       const int line = tune_.Songs[song].Line;
-      if (!Reaches(entry, TextAt(at, parts_.names[song]))) {
+      if (!Reaches(entry, TextAt(at, parts_.songs[song].name))) {
         return FailAt(line, SongText(song) +
                                 ": its SongName= text lies out of reach of the song table; the "
                                 "texts before it are too long");
       }
-      const auto r = static_cast<std::size_t>(parts_.song_records[song]);
+      const auto r = static_cast<std::size_t>(parts_.songs[song].record);
       if (!Reaches(entry + ay::kSongDataRefAt, at.records[r])) {
         return FailAt(line, SongText(song) +
                                 ": its song record lies out of reach of the song table; its "
@@ -929,7 +954,7 @@ class Layout {
       const std::vector<std::size_t> unreachable = UnreachableEntries(parts_, at, l);
       if (!unreachable.empty()) {
         const std::size_t k = unreachable.front();
-        const std::size_t song = parts_.list_songs[l];
+        const std::size_t song = parts_.lists[l].first_song;
         const TStitchBlock& block = tune_.Songs[song].Blocks[k];
         return FailAt(block.NameLine,
                       SongText(song) + ", block " + std::to_string(k + 1) + " (" + block.BinName +
@@ -965,12 +990,12 @@ class Layout {
     std::vector<Anchored> parts;
     std::vector<bool> text_anchored(parts_.texts.size(), false);
     const auto text = [&](int id, Position anchor, std::size_t original_length) {
-      if (id < 0 || parts_.text_host[static_cast<std::size_t>(id)].first >= 0) return;
+      if (id < 0 || parts_.texts[static_cast<std::size_t>(id)].host >= 0) return;
       const auto t = static_cast<std::size_t>(id);
       if (text_anchored[t]) return;
       text_anchored[t] = true;
       parts.push_back({anchor, static_cast<Position>(original_length + 1),
-                       static_cast<Position>(parts_.texts[t].size() + 1), &at.texts[t]});
+                       static_cast<Position>(parts_.texts[t].bytes.size() + 1), &at.texts[t]});
     };
     parts.push_back({original.TableAt, static_cast<Position>(original.Songs.size()) * kEntrySize,
                      static_cast<Position>(songs) * kEntrySize, &at.table});
@@ -984,8 +1009,8 @@ class Layout {
       const int counterpart = tune_.Songs[song].OriginalSong;
       if (counterpart < 0) continue;
       const ay::TImageSong& was = original.Songs[static_cast<std::size_t>(counterpart)];
-      text(parts_.names[song], was.NameAt, was.Name.size());
-      const auto r = static_cast<std::size_t>(parts_.song_records[song]);
+      text(parts_.songs[song].name, was.NameAt, was.Name.size());
+      const auto r = static_cast<std::size_t>(parts_.songs[song].record);
       if (!record_anchored[r]) {
         record_anchored[r] = true;
         parts.push_back({was.DataAt, kRecordSize, kRecordSize, &at.records[r]});
@@ -1001,10 +1026,10 @@ class Layout {
       if (!list_anchored[l]) {
         list_anchored[l] = true;
         parts.push_back({was.ListAt, static_cast<Position>(was.Blocks.size()) * kBlockEntrySize + 2,
-                         ListSize(parts_.lists[l]), &at.lists[l]});
+                         ListSize(parts_.lists[l].entries), &at.lists[l]});
       }
-      for (std::size_t k = 0; k < parts_.lists[l].size() && k < was.Blocks.size(); ++k) {
-        const int chunk = parts_.bins[static_cast<std::size_t>(parts_.lists[l][k].second)].chunk;
+      for (std::size_t k = 0; k < parts_.lists[l].entries.size() && k < was.Blocks.size(); ++k) {
+        const int chunk = parts_.bins[static_cast<std::size_t>(parts_.lists[l].entries[k].second)].chunk;
         if (chunk < 0 || chunk_anchored[static_cast<std::size_t>(chunk)]) continue;
         const auto c = static_cast<std::size_t>(chunk);
         chunk_anchored[c] = true;
@@ -1022,7 +1047,7 @@ class Layout {
     };
     rest(record_anchored, at.records, [](std::size_t) { return kRecordSize; });
     rest(points_anchored, at.points, [](std::size_t) { return kPointsSize; });
-    rest(list_anchored, at.lists, [&](std::size_t l) { return ListSize(parts_.lists[l]); });
+    rest(list_anchored, at.lists, [&](std::size_t l) { return ListSize(parts_.lists[l].entries); });
     rest(chunk_anchored, at.chunks,
          [&](std::size_t c) { return static_cast<Position>(parts_.chunks[c].size()); });
 
@@ -1045,8 +1070,8 @@ class Layout {
     }
     PlaceSharedTexts(parts_, at);
     for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
-      for (std::size_t k = 0; k < parts_.lists[l].size(); ++k) {
-        const auto bin = static_cast<std::size_t>(parts_.lists[l][k].second);
+      for (std::size_t k = 0; k < parts_.lists[l].entries.size(); ++k) {
+        const auto bin = static_cast<std::size_t>(parts_.lists[l].entries[k].second);
         if (parts_.bins[bin].chunk < 0 && at.empty_bins[bin] < 0) {
           at.empty_bins[bin] = EntryField(at, static_cast<int>(l), k);
         }
@@ -1089,12 +1114,12 @@ class Layout {
 
     for (std::size_t song = 0; song < tune_.Songs.size(); ++song) {
       const Position entry = at.table + static_cast<Position>(song) * kEntrySize;
-      const Position record = at.records[static_cast<std::size_t>(parts_.song_records[song])];
-      put(entry, ay::EncodeSongEntry({ref(entry, TextAt(at, parts_.names[song])),
+      const Position record = at.records[static_cast<std::size_t>(parts_.songs[song].record)];
+      put(entry, ay::EncodeSongEntry({ref(entry, TextAt(at, parts_.songs[song].name)),
                                       ref(entry + ay::kSongDataRefAt, record)}));
     }
     for (std::size_t t = 0; t < parts_.texts.size(); ++t) {
-      if (parts_.text_host[t].first < 0) put(at.texts[t], parts_.texts[t] + '\0');
+      if (parts_.texts[t].host < 0) put(at.texts[t], parts_.texts[t].bytes + '\0');
     }
     for (std::size_t r = 0; r < parts_.records.size(); ++r) {
       const SongRecord& record = parts_.records[r];
@@ -1118,8 +1143,8 @@ class Layout {
                             {ay::WordField(stack), ay::WordField(init), ay::WordField(interrupt)}));
     }
     for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
-      for (std::size_t k = 0; k < parts_.lists[l].size(); ++k) {
-        const auto& [address, bin] = parts_.lists[l][k];
+      for (std::size_t k = 0; k < parts_.lists[l].entries.size(); ++k) {
+        const auto& [address, bin] = parts_.lists[l].entries[k];
         const BinPlace& place = parts_.bins[static_cast<std::size_t>(bin)];
         const Position field = EntryField(at, static_cast<int>(l), k);
         const Position entry = field - ay::kBlockDataRefAt;
@@ -1127,7 +1152,7 @@ class Layout {
                                          ay::WordField(static_cast<std::uint16_t>(place.length)),
                                          ref(field, BinAt(parts_, at, static_cast<int>(l), bin))}));
       }
-      put(EntryField(at, static_cast<int>(l), parts_.lists[l].size()) - ay::kBlockDataRefAt,
+      put(EntryField(at, static_cast<int>(l), parts_.lists[l].entries.size()) - ay::kBlockDataRefAt,
           zero_word);
     }
     for (std::size_t c = 0; c < parts_.chunks.size(); ++c) {
