@@ -75,6 +75,15 @@ inline constexpr std::int32_t kPointsRefAt = 10;
 inline constexpr std::int32_t kBlockListRefAt = 12;
 inline constexpr std::int32_t kBlockDataRefAt = 4;
 
+// A relative pointer reaches from 32,768 bytes before its field to 32,767
+// after it.
+inline constexpr std::int32_t kReachBack = -32768;
+inline constexpr std::int32_t kReachAhead = 32767;
+
+// The header's SpecialPlayerRef, never followed: a file of its own may keep it
+// 0, and its two 0 bytes then serve as an empty text.
+inline constexpr std::int32_t kSpecialPlayerRefAt = 10;
+
 // The Z80's address space: no block loads past its top, so no block holds
 // more bytes than it minus the one address (0) no block starts at.
 inline constexpr std::int64_t kAddressSpace = 0x10000;

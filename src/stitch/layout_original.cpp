@@ -1,0 +1,130 @@
+#include "stitch/layout_original.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace stitch::layout {
+namespace {
+
+// One part to place where its counterpart lay in the original.
+struct Anchored {
+  Position anchor;  // where its counterpart starts; kNowhere for none
+  Position original_size;
+  Position size;
+  Position* place;
+};
+constexpr Position kNowhere = std::numeric_limits<Position>::max();
+
+}  // namespace
+
+Positions PlaceLikeOriginal(const Parts& parts, const TStitchTune& tune,
+                            const ay::TAyImage& original) {
+  Positions at;
+  const std::size_t songs = tune.Songs.size();
+  at.texts.assign(parts.texts.size(), 0);
+  at.records.assign(parts.records.size(), 0);
+  at.points.assign(parts.points.size(), 0);
+  at.lists.assign(parts.lists.size(), 0);
+  at.chunks.assign(parts.chunks.size(), 0);
+  at.copies.assign(parts.chunks.size(), -1);
+  at.empty_bins.assign(parts.bins.size(), -1);
+  at.empty_bins_later.assign(parts.bins.size(), -1);
+  at.later.assign(parts.lists.size(), false);
+
+  std::vector<Anchored> items;
+  std::vector<bool> text_anchored(parts.texts.size(), false);
+  const auto text = [&](int id, Position anchor, std::size_t original_length) {
+    if (id < 0 || parts.texts[static_cast<std::size_t>(id)].host >= 0) return;
+    const auto t = static_cast<std::size_t>(id);
+    if (text_anchored[t]) return;
+    text_anchored[t] = true;
+    items.push_back({anchor, static_cast<Position>(original_length + 1),
+                     static_cast<Position>(parts.texts[t].bytes.size() + 1), &at.texts[t]});
+  };
+  items.push_back({original.TableAt, static_cast<Position>(original.Songs.size()) * kEntrySize,
+                   static_cast<Position>(songs) * kEntrySize, &at.table});
+  text(parts.author, original.AuthorAt, original.Author.size());
+  text(parts.misc, original.MiscAt, original.Misc.size());
+  std::vector<bool> record_anchored(parts.records.size(), false);
+  std::vector<bool> points_anchored(parts.points.size(), false);
+  std::vector<bool> list_anchored(parts.lists.size(), false);
+  std::vector<bool> chunk_anchored(parts.chunks.size(), false);
+  for (std::size_t song = 0; song < songs; ++song) {
+    const int counterpart = tune.Songs[song].OriginalSong;
+    if (counterpart < 0) continue;
+    const ay::TImageSong& was = original.Songs[static_cast<std::size_t>(counterpart)];
+    text(parts.songs[song].name, was.NameAt, was.Name.size());
+    const auto r = static_cast<std::size_t>(parts.songs[song].record);
+    if (!record_anchored[r]) {
+      record_anchored[r] = true;
+      items.push_back({was.DataAt, kRecordSize, kRecordSize, &at.records[r]});
+    }
+    const SongRecord& record = parts.records[r];
+    const auto p = static_cast<std::size_t>(record.points);
+    if (!points_anchored[p]) {
+      points_anchored[p] = true;
+      items.push_back({was.PointsAt, kPointsSize, kPointsSize, &at.points[p]});
+    }
+    if (record.list < 0) continue;
+    const auto l = static_cast<std::size_t>(record.list);
+    if (!list_anchored[l]) {
+      list_anchored[l] = true;
+      items.push_back({was.ListAt, static_cast<Position>(was.Blocks.size()) * kBlockEntrySize + 2,
+                       ListSize(parts.lists[l].entries), &at.lists[l]});
+    }
+    for (std::size_t k = 0; k < parts.lists[l].entries.size() && k < was.Blocks.size(); ++k) {
+      const int chunk =
+          parts.bins[static_cast<std::size_t>(parts.lists[l].entries[k].second)].chunk;
+      if (chunk < 0 || chunk_anchored[static_cast<std::size_t>(chunk)]) continue;
+      const auto c = static_cast<std::size_t>(chunk);
+      chunk_anchored[c] = true;
+      items.push_back({was.Blocks[k].Offset, was.Blocks[k].Length,
+                       static_cast<Position>(parts.chunks[c].size()), &at.chunks[c]});
+    }
+  }
+  // What the original has no counterpart of.
+  for (std::size_t t = 0; t < parts.texts.size(); ++t) text(static_cast<int>(t), kNowhere, 0);
+  const auto rest = [&](std::vector<bool>& anchored, std::vector<Position>& places,
+                        const auto& size_of) {
+    for (std::size_t i = 0; i < anchored.size(); ++i) {
+      if (!anchored[i]) items.push_back({kNowhere, 0, size_of(i), &places[i]});
+    }
+  };
+  rest(record_anchored, at.records, [](std::size_t) { return kRecordSize; });
+  rest(points_anchored, at.points, [](std::size_t) { return kPointsSize; });
+  rest(list_anchored, at.lists, [&](std::size_t l) { return ListSize(parts.lists[l].entries); });
+  rest(chunk_anchored, at.chunks,
+       [&](std::size_t c) { return static_cast<Position>(parts.chunks[c].size()); });
+
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Anchored& a, const Anchored& b) { return a.anchor < b.anchor; });
+  Position shift = 0;
+  Position end = kHeaderSize;
+  Position last_anchor = -1;
+  for (const Anchored& part : items) {
+    // Two items where the original had one (an edited copy of a shared
+    // text) cannot both lie there.
+    if (part.anchor == kNowhere || part.anchor == last_anchor) {
+      *part.place = end;
+    } else {
+      *part.place = part.anchor + shift;
+      shift += part.size - part.original_size;
+      last_anchor = part.anchor;
+    }
+    end = std::max(end, *part.place + part.size);
+  }
+  PlaceSharedTexts(parts, at);
+  for (std::size_t l = 0; l < parts.lists.size(); ++l) {
+    for (std::size_t k = 0; k < parts.lists[l].entries.size(); ++k) {
+      const auto bin = static_cast<std::size_t>(parts.lists[l].entries[k].second);
+      if (parts.bins[bin].chunk < 0 && at.empty_bins[bin] < 0) {
+        at.empty_bins[bin] = EntryField(at, static_cast<int>(l), k);
+      }
+    }
+  }
+  at.end = end;
+  return at;
+}
+
+}  // namespace stitch::layout
