@@ -40,9 +40,8 @@ class Cursor {
 }  // namespace
 
 Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrangement) {
-  Positions at;
+  Positions at(parts);
   Cursor cursor(at.table + static_cast<Position>(songs) * kEntrySize, arrangement.overlap);
-  at.texts.assign(parts.texts.size(), 0);
   const auto put_texts = [&](bool long_ones) {
     for (std::size_t t = 0; t < parts.texts.size(); ++t) {
       if (parts.texts[t].host >= 0 || (parts.texts[t].bytes.size() >= kLongText) != long_ones) {
@@ -60,7 +59,6 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
   };
   put_texts_at({TextsAt::kFront});
   if (arrangement.texts == TextsAt::kLongLast) put_texts(false);
-  at.chunks.assign(parts.chunks.size(), 0);
   const auto put_chunks = [&](std::size_t from, std::size_t to) {
     std::vector<std::size_t> order;
     for (std::size_t c = from; c < to; ++c) order.push_back(c);
@@ -75,9 +73,6 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
                                 TrailingZeros(chunk));
     }
   };
-  at.lists.assign(parts.lists.size(), 0);
-  at.empty_bins.assign(parts.bins.size(), -1);
-  at.empty_bins_later.assign(parts.bins.size(), -1);
   at.later = arrangement.later;
   const auto put_lists = [&](bool later) {
     for (std::size_t l = 0; l < parts.lists.size(); ++l) {
@@ -93,7 +88,6 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
       }
     }
   };
-  at.points.assign(parts.points.size(), 0);
   const auto put_points = [&]() {
     for (const std::size_t p : parts.points_order) {
       const std::string bytes = PointsBytes(parts.points[p]);
@@ -101,9 +95,9 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
     }
   };
   put_chunks(0, arrangement.before);
-  for (const SongRecord& record : parts.records) {
+  for (std::size_t r = 0; r < parts.records.size(); ++r) {
     // The last field is a pointer, never known to hold a 0.
-    at.records.push_back(cursor.Put(kRecordSize, RecordLeadingZeros(record), 0));
+    at.records[r] = cursor.Put(kRecordSize, RecordLeadingZeros(parts.records[r]), 0);
   }
   if (!arrangement.points_after_lists) put_points();
   put_lists(false);
@@ -111,7 +105,6 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
   put_texts_at({TextsAt::kAfterLists});
   put_chunks(arrangement.before, arrangement.between);
   put_lists(true);
-  at.copies.assign(parts.chunks.size(), -1);
   for (std::size_t c = 0; c < parts.chunks.size(); ++c) {
     if (!arrangement.copied[c]) continue;
     const std::string& chunk = parts.chunks[c];

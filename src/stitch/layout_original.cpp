@@ -16,22 +16,11 @@ struct Anchored {
 };
 constexpr Position kNowhere = std::numeric_limits<Position>::max();
 
-}  // namespace
-
-Positions PlaceLikeOriginal(const Parts& parts, const TStitchTune& tune,
-                            const ay::TAyImage& original) {
-  Positions at;
+// Every part to place, with where its counterpart lay in `original` and the
+// field of `at` its place goes to.
+std::vector<Anchored> AnchoredParts(const Parts& parts, const TStitchTune& tune,
+                                    const ay::TAyImage& original, Positions& at) {
   const std::size_t songs = tune.Songs.size();
-  at.texts.assign(parts.texts.size(), 0);
-  at.records.assign(parts.records.size(), 0);
-  at.points.assign(parts.points.size(), 0);
-  at.lists.assign(parts.lists.size(), 0);
-  at.chunks.assign(parts.chunks.size(), 0);
-  at.copies.assign(parts.chunks.size(), -1);
-  at.empty_bins.assign(parts.bins.size(), -1);
-  at.empty_bins_later.assign(parts.bins.size(), -1);
-  at.later.assign(parts.lists.size(), false);
-
   std::vector<Anchored> items;
   std::vector<bool> text_anchored(parts.texts.size(), false);
   const auto text = [&](int id, Position anchor, std::size_t original_length) {
@@ -96,7 +85,15 @@ Positions PlaceLikeOriginal(const Parts& parts, const TStitchTune& tune,
   rest(list_anchored, at.lists, [&](std::size_t l) { return ListSize(parts.lists[l].entries); });
   rest(chunk_anchored, at.chunks,
        [&](std::size_t c) { return static_cast<Position>(parts.chunks[c].size()); });
+  return items;
+}
 
+}  // namespace
+
+Positions PlaceLikeOriginal(const Parts& parts, const TStitchTune& tune,
+                            const ay::TAyImage& original) {
+  Positions at(parts);
+  std::vector<Anchored> items = AnchoredParts(parts, tune, original, at);
   std::stable_sort(items.begin(), items.end(),
                    [](const Anchored& a, const Anchored& b) { return a.anchor < b.anchor; });
   Position shift = 0;
@@ -115,14 +112,7 @@ Positions PlaceLikeOriginal(const Parts& parts, const TStitchTune& tune,
     end = std::max(end, *part.place + part.size);
   }
   PlaceSharedTexts(parts, at);
-  for (std::size_t l = 0; l < parts.lists.size(); ++l) {
-    for (std::size_t k = 0; k < parts.lists[l].entries.size(); ++k) {
-      const auto bin = static_cast<std::size_t>(parts.lists[l].entries[k].second);
-      if (parts.bins[bin].chunk < 0 && at.empty_bins[bin] < 0) {
-        at.empty_bins[bin] = EntryField(at, static_cast<int>(l), k);
-      }
-    }
-  }
+  PlaceEmptyBins(parts, at);
   at.end = end;
   return at;
 }

@@ -2,6 +2,17 @@
 
 namespace stitch::layout {
 
+Positions::Positions(const Parts& parts)
+    : texts(parts.texts.size(), 0),
+      records(parts.records.size(), 0),
+      points(parts.points.size(), 0),
+      lists(parts.lists.size(), 0),
+      chunks(parts.chunks.size(), 0),
+      empty_bins(parts.bins.size(), -1),
+      empty_bins_later(parts.bins.size(), -1),
+      copies(parts.chunks.size(), -1),
+      later(parts.lists.size(), false) {}
+
 Position ListSize(const ListContent& list) {
   return static_cast<Position>(list.size()) * kBlockEntrySize + 2;
 }

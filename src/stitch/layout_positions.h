@@ -12,6 +12,9 @@
 namespace stitch::layout {
 
 struct Positions {
+  // Every part unplaced: no copies, no list in the second group.
+  explicit Positions(const Parts& parts);
+
   Position table = kHeaderSize;
   std::vector<Position> texts;
   std::vector<Position> records;

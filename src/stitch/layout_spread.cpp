@@ -155,15 +155,7 @@ class SpreadPlan {
 Positions PlaceItems(const Parts& parts, std::size_t songs,
                      const std::vector<SpreadPlan::Item>& plan) {
   using Kind = SpreadPlan::Kind;
-  Positions at;
-  at.texts.assign(parts.texts.size(), 0);
-  at.lists.assign(parts.lists.size(), 0);
-  at.chunks.assign(parts.chunks.size(), 0);
-  at.copies.assign(parts.chunks.size(), -1);
-  at.empty_bins.assign(parts.bins.size(), -1);
-  at.empty_bins_later.assign(parts.bins.size(), -1);
-  at.later.assign(parts.lists.size(), false);
-  at.points.assign(parts.points.size(), 0);
+  Positions at(parts);
   Position cursor = kHeaderSize;
   const auto put = [&cursor](Position size) {
     const Position start = cursor;
@@ -191,24 +183,12 @@ Positions PlaceItems(const Parts& parts, std::size_t songs,
         }
         break;
       case Kind::kCore:
-        for (std::size_t r = 0; r < parts.records.size(); ++r)
-          at.records.push_back(put(kRecordSize));
+        for (Position& record : at.records) record = put(kRecordSize);
         for (const std::size_t p : parts.points_order) at.points[p] = put(kPointsSize);
         break;
     }
   }
-  for (std::size_t l = 0; l < parts.lists.size(); ++l) {
-    for (std::size_t k = 0; k < parts.lists[l].entries.size(); ++k) {
-      const auto bin = static_cast<std::size_t>(parts.lists[l].entries[k].second);
-      if (parts.bins[bin].chunk >= 0) continue;
-      const Position field = EntryField(at, static_cast<int>(l), k);
-      if (at.empty_bins[bin] < 0) {
-        at.empty_bins[bin] = field;
-      } else if (!Reaches(field, at.empty_bins[bin]) && !at.list_empty_bins.count({l, bin})) {
-        at.list_empty_bins[{l, bin}] = field;
-      }
-    }
-  }
+  PlaceEmptyBins(parts, at);
   PlaceSharedTexts(parts, at);
   at.end = cursor;
   return at;
