@@ -200,14 +200,9 @@ class Pipeline {
 // The output folder and the folders it lies in, made where missing. Links on
 // the way are the user's own and are followed.
 std::optional<common::Failure> MakeOutFolder(const std::string& out_folder) {
-  for (std::size_t end = 0; end != std::string::npos;) {
-    end = out_folder.find_first_of(std::string("/") + io::kFolderSeparator, end + 1);
-    const std::string path = out_folder.substr(0, end);
-    io::EntryKind kind = io::EntryKind::kMissing;
-    if (!io::KindOf(path, kind) && kind == io::EntryKind::kFolder) continue;
-    if (const auto failed = io::MakeFolder(path)) {
-      return common::Failure{path, "cannot make the output folder: " + failed->text};
-    }
+  std::string path;
+  if (const auto failed = io::MakeFolders("", out_folder, true, path)) {
+    return common::Failure{path, "cannot make the output folder: " + failed->text};
   }
   return std::nullopt;
 }

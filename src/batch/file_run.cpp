@@ -14,15 +14,11 @@ namespace {
 // Makes every folder from below `out_folder` down to the input's own. The batch
 // made `out_folder` itself; nothing below it may lead elsewhere through a link.
 bool MakeFolders(const std::string& out_folder, InputRecord& record) {
-  const std::string& folder = record.input.folder;
-  for (std::size_t end = 0; end != std::string::npos;) {
-    end = folder.find(io::kFolderSeparator, end + 1);
-    const std::string path = io::JoinPath(out_folder, folder.substr(0, end));
-    if (const auto failed = io::MakeFolder(path)) {
-      record.status = failed->code;
-      record.failure = common::Failure{path, "cannot make the folder: " + failed->text};
-      return false;
-    }
+  std::string path;
+  if (const auto failed = io::MakeFolders(out_folder, record.input.folder, false, path)) {
+    record.status = failed->code;
+    record.failure = common::Failure{path, "cannot make the folder: " + failed->text};
+    return false;
   }
   return true;
 }

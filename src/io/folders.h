@@ -42,6 +42,13 @@ std::optional<SystemError> MakeFolder(const std::string& path);
 // does not exist.
 bool FolderHolds(const std::string& folder, const std::string& path);
 
+// Makes each folder of `path` below `base` that is missing, from the top
+// down. With `through_links`, a level that is a link to a folder (the user's
+// own way to it) is passed; without, it is refused as MakeFolder refuses it.
+// On failure `failed_at` names the level.
+std::optional<SystemError> MakeFolders(std::string_view base, std::string_view path,
+                                       bool through_links, std::string& failed_at);
+
 // `folder` and `name` with one separator between them; "." as `folder` adds nothing.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
