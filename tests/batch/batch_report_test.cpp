@@ -172,7 +172,8 @@ TEST(BatchReport, FailuresOfTheBatchItself) {
        "tunsnip-batch: out/a: cannot make the folder: Not a directory\n"
        "tunsnip-batch: 2 files: 1 done, 0 not AY, 0 not EMUL, 1 failed (1 with status 20)\n",
        {"in/a.ay", "in/b.ay", "blocker", "out/a", "out/b/b.INI", "out/b/b_0_1.BIN",
-        "out/b/b_0_2.BIN"}},
+        "out/b/b_0_2.BIN"},
+       [](const ScratchFolder& f) { f.Write("out/a", std::string("a file")); }},
       {"a report on a device",
        {"-o", "out", "--report", "/dev/full", "in"},
        "tunsnip-batch: /dev/full: is a link, a device or a FIFO: the report replaces only a "
@@ -227,7 +228,6 @@ TEST(BatchReport, FailuresOfTheBatchItself) {
     folder.Write("in/a.ay", Good());
     folder.Write("in/b.ay", Good());
     folder.Write("blocker", std::string("a file"));
-    if (row.label.starts_with("one input")) folder.Write("out/a", std::string("a file"));
     row.prepare(folder);
     RunSetup setup = row.setup;
     setup.arguments = row.arguments;

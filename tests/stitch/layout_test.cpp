@@ -10,23 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The data pointer of block `k` (from 0) of song 0, read as tunsnip reads it.
-int DataPointerOfBlock(const std::string& ay, std::size_t k) {
-  const auto word = [&ay](std::size_t at) {
-    return static_cast<int>(static_cast<unsigned char>(ay[at]) << 8 |
-                            static_cast<unsigned char>(ay[at + 1]));
-  };
-  const auto ref = [&](std::size_t at) {
-    const int value = word(at);
-    return static_cast<std::size_t>(static_cast<int>(at) +
-                                    (value >= 0x8000 ? value - 0x10000 : value));
-  };
-  const std::size_t record = ref(ref(18) + 2);
-  const std::size_t list = ref(record + 12);
-  const int value = word(list + 6 * k + 4);
-  return value >= 0x8000 ? value - 0x10000 : value;
-}
-
 TEST(Stitch, PointersReachToTheirEdge) {
   // Header 20, table 4, the texts "c", "m" and "s" with the record's first 0
   // on the last one's end 5, song record 14, points 6, a list of two blocks
