@@ -96,8 +96,11 @@ std::optional<SystemError> FileBeside::Open(const std::string& name) {
   char tag[16];
   std::snprintf(tag, sizeof tag, "%08x", hash);
   for (int attempt = 0;; ++attempt) {
-    std::string temporary =
-        folder + ".new-" + tag + (attempt == 0 ? "" : "-" + std::to_string(attempt));
+    std::string temporary = folder + ".new-" + tag;
+    if (attempt > 0) {
+      temporary += '-';
+      temporary += std::to_string(attempt);
+    }
     // O_EXCL and O_NOFOLLOW: never a file or link someone else put there.
     descriptor_ =
         open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -77,8 +77,6 @@ constexpr std::size_t kMostSongs = 256;
 // Past this a key is no block key: no list of blocks numbered without gaps
 // gets there in a file that pointers of 32 KB can reach.
 constexpr unsigned long kMostBlockNumber = 1000000;
-// What tunsnip writes for an entry address of 27: no routine there.
-constexpr unsigned kDummyAddress = 27;
 
 struct Line {
   std::string_view text;  // without its line end
@@ -398,7 +396,7 @@ class Reader {
 
   // A text whose own line closes it could also be one that holds a line end
   // and runs on to a later line ending in a double quote: tunsnip writes such
-  // a text that way. The lines up to the next text or song tell.
+  // a text that way. The lines up to the next text tell.
   void WarnIfItCouldRunOn(const Line& line, std::string_view key) {
     Lines ahead = lines_;
     for (Line next; ahead.Next(next);) {
@@ -408,7 +406,7 @@ class Reader {
       const KeyRule* rule = equals == std::string_view::npos
                                 ? nullptr
                                 : Find(Trimmed(content.substr(0, equals)), block);
-      if (rule != nullptr && (IsTextKey(rule->key) || rule->key == Key::kNewSong)) return;
+      if (rule != nullptr && IsTextKey(rule->key)) return;
       if (!content.empty() && content.back() == ini::kQuote) {
         Warn(line.number, Spelled(key) + " could also run on to line " +
                               std::to_string(next.number) +

@@ -209,9 +209,19 @@ TEST(IniReader, TextsOfTheOriginalComeBackByteForByte) {
     EXPECT_EQ(without.value().Warnings[0].where.substr(0, 7), c.warning_where.substr(0, 7))
         << c.what;
   }
+  // The song's own name first: another that would also fit takes no
+  // comment line after it.
+  const KnownTexts two{"", "", {"x", "x\"\r\n;yz"}};
+  common::Result<TStitchTune> own = ReadIni(
+      "NewSong=This\r\nSongName=\"x\"\r\n;yz\"\r\nStack=0\r\nAReg=0\r\nLowReg=0\r\n"
+      "JpAddr=0\r\nIntAddr=0\r\n",
+      "t.INI", &two);
+  ASSERT_TRUE(own.ok());
+  EXPECT_EQ(own.value().Songs[0].Name, "x");
   // An edited text is read as it stands, whatever the original held.
   const KnownTexts known{"by", "", {"x\"\r\n;yz"}};
-  common::Result<TStitchTune> edited = ReadIni("Creator=\"by me\"\r\n" + Song("x2"), "t.INI", &known);
+  common::Result<TStitchTune> edited =
+      ReadIni("Creator=\"by me\"\r\n" + Song("x2"), "t.INI", &known);
   ASSERT_TRUE(edited.ok());
   EXPECT_EQ(edited.value().Creator, "by me");
   EXPECT_EQ(edited.value().Songs[0].Name, "x2");

@@ -7,12 +7,15 @@
 
 #include <array>
 #include <functional>
+#include <sstream>
 
 #include "stitch/stitch_scenes.h"
 #include "support/byte_layout.h"
 
 namespace fixture {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string Indexed(const char* label, std::size_t i) { return label + std::to_string(i); }
 
@@ -261,6 +264,22 @@ TEST(Lossless, TheOriginalsArrangementIsTheLastResort) {
   }
 }
 
+// A byte changed where two blocks overlapped: the original's arrangement can
+// no longer hold both, and nothing is written that would read back otherwise.
+TEST(Lossless, TheOriginalsArrangementRefusesPartsThatNoLongerAgree) {
+  ScratchFolder folder;
+  folder.Write("x.ay", OverlappingBlocksAroundTheirList());
+  ASSERT_EQ(folder.Run("x.ay").status, 0);
+  std::string first = ReadFile(folder.work() / "x_0_1.BIN");
+  first[30000] = static_cast<char>(first[30000] ^ 0x5A);  // also byte 10000 of x_0_2.BIN
+  folder.Write("x_0_1.BIN", first);
+  const RunResult run = Stitch(folder, {"-o", "rebuilt.ay", "x.INI"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("cannot lie within reach (32 KB) of its block list"), std::string::npos)
+      << run.errors;
+  EXPECT_FALSE(fs::exists(folder.work() / "rebuilt.ay"));
+}
+
 // The songs of several files gathered into one: blocks of 100 KB and more.
 TEST(Lossless, CompilationsOfMoreThanSixtyFourKilobytesBuild) {
   struct Case {
@@ -281,6 +300,46 @@ TEST(Lossless, CompilationsOfMoreThanSixtyFourKilobytesBuild) {
     const std::string ay = BuildAndCompare(songs);
     EXPECT_GT(ay.size(), 2 * c.songs * c.block_size) << c.songs << " x " << c.block_size;
   }
+}
+
+// The first and the last song of a large compilation share a player and an
+// empty block: lying far apart, each finds a copy of its own within reach.
+TEST(Lossless, CompilationsShareBlocksAcrossTheFile) {
+  const std::string player = Filler(1500, 'p');
+  std::vector<Song> songs;
+  constexpr std::size_t kSongs = 6;
+  for (std::size_t s = 0; s < kSongs; ++s) {
+    Song song{
+        .name = "tune " + std::to_string(s),
+        .blocks = {Block{.address = 0x4000, .bytes = Filler(9000, static_cast<char>(2 * s))},
+                   Block{.address = 0xC000, .bytes = Filler(9000, static_cast<char>(2 * s + 1))}}};
+    if (s == 0 || s == kSongs - 1) {
+      song.blocks.push_back(Block{.address = 0x8000, .bytes = player});
+      song.blocks.push_back(Block{.address = 0x9000, .bytes = ""});
+    }
+    songs.push_back(song);
+  }
+  ScratchFolder folder;
+  WriteDescription(folder, songs);
+  const RunResult run = Stitch(folder, {"t.INI"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  // Taken apart, every block holds its bytes; the copies name BIN files of
+  // their own.
+  const auto files = TakenApart(ReadFile(folder.work() / "t.ay"), "t.ay");
+  std::istringstream lines(files.at("t.INI"));
+  std::size_t song = 0;
+  std::size_t block = 0;
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("NewSong=") && names.size() > 0) ++song, block = 0;
+    if (!line.starts_with("CodeName")) continue;
+    line.pop_back();  // CR
+    const std::string name = line.substr(line.find('=') + 1);
+    names.push_back(name);
+    ASSERT_LT(song, songs.size());
+    EXPECT_EQ(files.at(name), songs[song].blocks[block++].bytes) << name;
+  }
+  EXPECT_EQ(names.size(), 2 * kSongs + 4);
 }
 
 }  // namespace

@@ -80,6 +80,21 @@ TEST(StitchOutput, StandardOutputTakesTheFile) {
   EXPECT_EQ(run.console, ReadFile(folder.work() / "t.ay"));
 }
 
+#ifndef TUNSNIP_UNDER_WINE
+TEST(StitchOutput, NoBytesOntoATerminal) {
+  ScratchFolder folder;
+  WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+  RunSetup setup{{"-o", "-", "t.INI"}};
+  setup.program = Program::kTunstitch;
+  setup.console = Console::kTerminal;
+  const RunResult run = folder.Run(setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console, "");
+  EXPECT_EQ(run.errors,
+            "tunstitch: -: standard output is a terminal; redirect it, or name a file with -o\n");
+}
+#endif
+
 TEST(StitchOutput, NamesAsLongAsTheSystemTakes) {
   ScratchFolder folder;
   WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
