@@ -126,37 +126,31 @@ const std::vector<TSong>& Songs() { return State().songs; }
 io::ByteFile& AyFile() { return State().ay_file; }
 
 LoadResult LoadAyFile(std::string_view path) {
-  State().author_text.clear();
-  State().misc_text.clear();
-  State().song_names.clear();
-  State().songs.clear();
-  State().names.clear();
-  State().block_lists.clear();
-  State().names_read_at.clear();
-  State().lists_read_at.clear();
-  io::OpenInput(State().ay_file, path);
-  State().header = DecodeHeader(ReadBytes<TAyHeader::kSize>());
-  if (State().header.Magic != kMagic) {
+  Loader& loader = State();
+  loader = Loader{};
+  io::OpenInput(loader.ay_file, path);
+  loader.header = DecodeHeader(ReadBytes<TAyHeader::kSize>());
+  if (loader.header.Magic != kMagic) {
     io::WriteLine(io::StandardOutput(), "Error: Not .AY file");
-    io::CloseFile(State().ay_file);
+    io::CloseFile(loader.ay_file);
     return LoadResult::kNotAy;
   }
-  if (State().header.FileType != kEmulType) {
+  if (loader.header.FileType != kEmulType) {
     io::WriteLine(io::StandardOutput(), "Error: Not Z80 emulation .AY file");
-    io::CloseFile(State().ay_file);
+    io::CloseFile(loader.ay_file);
     return LoadResult::kNotEmul;
   }
-  SeekRelative(kAuthorRefAt, State().header.AuthorRef);
-  ReadText(State().author_text);
-  SeekRelative(kMiscRefAt, State().header.MiscRef);
-  ReadText(State().misc_text);
+  SeekRelative(kAuthorRefAt, loader.header.AuthorRef);
+  ReadText(loader.author_text);
+  SeekRelative(kMiscRefAt, loader.header.MiscRef);
+  ReadText(loader.misc_text);
 
-  SeekRelative(kSongTableRefAt, State().header.SongTableRef);
-  for (int index = 0; index <= State().header.LastSongIndex; ++index) {
+  SeekRelative(kSongTableRefAt, loader.header.SongTableRef);
+  for (int index = 0; index <= loader.header.LastSongIndex; ++index) {
     const TSongEntry entry = DecodeSongEntry(ReadBytes<TSongEntry::kSize>());
-    const std::int32_t after_entry = io::FilePosition(State().ay_file);
+    const std::int32_t after_entry = io::FilePosition(loader.ay_file);
     ReadSong(after_entry - static_cast<std::int32_t>(TSongEntry::kSize), entry);
-    io::SeekTo(State().ay_file, after_entry);
+    io::SeekTo(loader.ay_file, after_entry);
   }
   return LoadResult::kLoaded;
 }
