@@ -33,6 +33,21 @@ std::optional<SystemError> WriteAll(int fd, std::string_view bytes) {
   return std::nullopt;
 }
 
+// A rename that refuses a name something has at that moment (EEXIST).
+std::optional<SystemError> RenameWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return std::nullopt;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return LastError();
+#endif
+  // Where the system or the file system has no such rename, a new link
+  // refuses an existing name too.
+  if (link(from.c_str(), to.c_str()) != 0) return LastError();
+  unlink(from.c_str());
+  return std::nullopt;
+}
+
 }  // namespace
 
 void StartWholeFileRun() { std::signal(SIGXFSZ, SIG_IGN); }
@@ -126,12 +141,8 @@ std::optional<SystemError> FileBeside::Commit(bool replace) {
     if (kind == EntryKind::kFolder) return SystemErrorOf(EISDIR);
     if (kind == EntryKind::kOther) return SystemErrorOf(EPERM);
     if (rename(temporary_.c_str(), name_.c_str()) != 0) return LastError();
-  } else if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name_.c_str(), RENAME_NOREPLACE) !=
-             0) {
-    // A file system without the flag: a new link refuses an existing name too.
-    if (errno != EINVAL && errno != ENOSYS) return LastError();
-    if (link(temporary_.c_str(), name_.c_str()) != 0) return LastError();
-    unlink(temporary_.c_str());
+  } else if (auto failed = RenameWithoutReplacing(temporary_, name_)) {
+    return failed;
   }
   temporary_.clear();
   return std::nullopt;

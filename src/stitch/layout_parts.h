@@ -76,7 +76,7 @@ struct SongRecord {
   int points = 0;
   int list = -1;  // -1: no blocks, the list pointer designates its own 0 field
 
-  auto operator<=>(const SongRecord&) const = default;
+  bool operator==(const SongRecord&) const = default;
 };
 
 // Everything to be stored once, and which song uses which.
