@@ -77,22 +77,16 @@ std::string_view LastLine(std::string_view console) {
   return start == std::string_view::npos ? console : console.substr(start + 2);
 }
 
-std::string StatusInWords(std::uint32_t status) {
-  switch (status) {
-    case io::kShortRead:
-      return "the file ends before what its pointers promise";
-    case io::kShortWrite:
-      return "a write was cut short";
-    case io::kNotOpen:
-      return "no standard output";
-    default:
-      return io::SystemErrorOf(status).text;
-  }
-}
-
 }  // namespace
 
-std::string NotTakenApart(const InputRecord& record) {
+std::string SystemWords(std::uint32_t code) { return io::SystemErrorOf(code).text; }
+
+std::string StatusInWords(std::uint32_t status, StatusWords system_words) {
+  const std::string_view own = io::OwnFailureWords(status);
+  return own.empty() ? system_words(status) : std::string(own);
+}
+
+std::string NotTakenApart(const InputRecord& record, StatusWords system_words) {
   switch (record.outcome) {
     case Outcome::kDone:
       return "done";
@@ -106,7 +100,7 @@ std::string NotTakenApart(const InputRecord& record) {
       break;
   }
   std::string said =
-      "failed with status " + Number(record.status) + " (" + StatusInWords(record.status) + ")";
+      "failed with status " + Number(record.status) + " (" + StatusInWords(record.status, system_words) + ")";
   if (!record.failed_create.empty()) said += " at " + record.failed_create;
   if (record.console.empty()) return said;
   return said + ": " + std::string(LastLine(record.console));

@@ -21,9 +21,19 @@ std::string ReportLine(const InputRecord& record, const std::string& out_folder)
 
 std::string_view OutcomeName(Outcome outcome);
 
+// What a system's error number means, in words.
+using StatusWords = std::string (*)(std::uint32_t code);
+
+// This system's own words.
+std::string SystemWords(std::uint32_t code);
+
+// What tunsnip's exit status `status` means: the words of our own codes, or
+// `system_words` for an error number.
+std::string StatusInWords(std::uint32_t status, StatusWords system_words = SystemWords);
+
 // What the batch says on standard error of an input not taken apart: its
 // outcome, the status in words, and what tunsnip said.
-std::string NotTakenApart(const InputRecord& record);
+std::string NotTakenApart(const InputRecord& record, StatusWords system_words = SystemWords);
 
 class OutcomeCounts {
  public:

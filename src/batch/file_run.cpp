@@ -39,23 +39,16 @@ Outcome OutcomeOf(driver::RunOutcome outcome) {
 
 }  // namespace
 
-InputRecord TakeApart(BatchInput input, const std::string& out_folder,
-                      const std::vector<std::string>& guarded) {
-  InputRecord record;
-  record.input = std::move(input);
-  const BatchInput& in = record.input;
-  if (!MakeFolders(out_folder, record)) return record;
-  const std::string folder = io::JoinPath(out_folder, in.folder);
-  if (const io::FailureCode failed =
-          io::StartRunAt(io::RunPlace{folder, in.name, in.path, guarded}, record.console)) {
+void RunTunsnipAt(const io::RunPlace& place, InputRecord& record) {
+  if (const io::FailureCode failed = io::StartRunAt(place, record.console)) {
     record.status = failed;
     record.failure =
-        common::Failure{folder, "cannot open the folder: " + io::SystemErrorOf(failed).text};
-    return record;
+        common::Failure{place.folder, "cannot open the folder: " + io::SystemErrorOf(failed).text};
+    return;
   }
   driver::LoadedTune loaded;
   try {
-    const std::string_view argument = in.name;
+    const std::string_view argument = place.input_name;
     const driver::RunOutcome outcome = driver::RunTunsnip({&argument, 1}, loaded);
     record.status = static_cast<std::uint32_t>(io::FinishRun());
     record.outcome = OutcomeOf(outcome);
@@ -68,8 +61,18 @@ InputRecord TakeApart(BatchInput input, const std::string& out_folder,
   record.bin_files = io::Tally().byte_files_created;
   record.bytes_written = io::Tally().bytes_written;
   if (!io::Tally().failed_create.empty()) {
-    record.failed_create = io::JoinPath(folder, io::Tally().failed_create);
+    record.failed_create = io::JoinPath(place.folder, io::Tally().failed_create);
   }
+}
+
+InputRecord TakeApart(BatchInput input, const std::string& out_folder,
+                      const std::vector<std::string>& guarded) {
+  InputRecord record;
+  record.input = std::move(input);
+  const BatchInput& in = record.input;
+  if (!MakeFolders(out_folder, record)) return record;
+  RunTunsnipAt(io::RunPlace{io::JoinPath(out_folder, in.folder), in.name, in.path, guarded},
+               record);
   return record;
 }
 

@@ -9,6 +9,7 @@
 
 #include "batch/input_search.h"
 #include "common/failure.h"
+#include "io/file_access.h"
 
 namespace batch {
 
@@ -39,5 +40,9 @@ struct InputRecord {
 // own input.
 InputRecord TakeApart(BatchInput input, const std::string& out_folder,
                       const std::vector<std::string>& guarded);
+
+// Runs tunsnip's core at `place` for `record`'s input and fills in the rest of
+// the record. The caller made the place's folder.
+void RunTunsnipAt(const io::RunPlace& place, InputRecord& record);
 
 }  // namespace batch

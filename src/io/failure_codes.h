@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace io {
 
@@ -14,5 +15,19 @@ inline constexpr FailureCode kShortRead = 100;
 inline constexpr FailureCode kShortWrite = 101;
 // The operation needs a file that is not open for it (standard output included).
 inline constexpr FailureCode kNotOpen = 103;
+
+// What our own codes mean, in words; empty for a system's error number.
+constexpr std::string_view OwnFailureWords(FailureCode code) {
+  switch (code) {
+    case kShortRead:
+      return "the file ends before what its pointers promise";
+    case kShortWrite:
+      return "a write was cut short";
+    case kNotOpen:
+      return "no standard output";
+    default:
+      return {};
+  }
+}
 
 }  // namespace io

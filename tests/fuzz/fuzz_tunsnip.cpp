@@ -17,8 +17,8 @@
 #include "ay/song_model.h"
 #include "driver/run.h"
 #include "export/block_extraction.h"
-#include "fuzz/memory_platform.h"
 #include "io/file_access.h"
+#include "io/memory_files.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void Require(bool condition) {
 // The INI text cannot be searched for its block lines: the file's texts may
 // hold line ends and keys of their own. The registry knows each block's name.
 void RequireEveryBlockInItsFile(const std::vector<std::uint8_t>& input) {
-  const fuzz::Folder& folder = fuzz::CurrentFolder();
+  const io::memory::Folder& folder = io::memory::CurrentFolder();
   for (const ay::TSong& song : ay::Songs()) {
     const ay::TBlockList& blocks = *song.Blocks;
     for (std::size_t k = 0; k < blocks.BlockAddrs.size(); ++k) {
@@ -53,7 +53,7 @@ void RequireEveryBlockInItsFile(const std::vector<std::uint8_t>& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::uint8_t> input(data, data + size);
-  fuzz::UseFolder({{kInput, input}});
+  io::memory::UseFolder({{kInput, input}});
   const std::vector<std::string_view> arguments = {kInput};
   io::StartRun();
   try {
@@ -64,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const io::RunEnded& ended) {
     Require(ended.status != 0);
   }
-  Require(fuzz::CurrentFolder().at(kInput) == input);
+  Require(io::memory::CurrentFolder().at(kInput) == input);
   return 0;
 }

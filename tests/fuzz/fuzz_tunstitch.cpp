@@ -18,8 +18,8 @@
 #include "ay/ay_image.h"
 #include "ay/ay_loader.h"
 #include "driver/run.h"
-#include "fuzz/memory_platform.h"
 #include "io/file_access.h"
+#include "io/memory_files.h"
 #include "stitch/ay_layout.h"
 #include "stitch/ini_reader.h"
 #include "stitch/original.h"
@@ -53,7 +53,7 @@ std::string MadeUpBin(const std::string& name) {
 void RequireLoadedAsDescribed(const stitch::TStitchTune& tune,
                               const std::map<std::string, std::string>& bins,
                               const std::string& file) {
-  fuzz::UseFolder({{"t.ay", std::vector<std::uint8_t>(file.begin(), file.end())}});
+  io::memory::UseFolder({{"t.ay", std::vector<std::uint8_t>(file.begin(), file.end())}});
   io::StartRun();
   try {
     Require(ay::LoadAyFile("t.ay") == ay::LoadResult::kLoaded);
@@ -97,7 +97,7 @@ void WithQuotesAndLineEnds(std::string& text) {
 }
 
 void RequireTextsComeBack(const stitch::TStitchTune& tune, const std::string& file) {
-  fuzz::UseFolder({{"t.ay", std::vector<std::uint8_t>(file.begin(), file.end())}});
+  io::memory::UseFolder({{"t.ay", std::vector<std::uint8_t>(file.begin(), file.end())}});
   io::StartRun();
   try {
     driver::LoadedTune loaded;
@@ -107,7 +107,7 @@ void RequireTextsComeBack(const stitch::TStitchTune& tune, const std::string& fi
   } catch (const io::RunEnded&) {
     Require(false);
   }
-  const std::vector<std::uint8_t>& ini = fuzz::CurrentFolder().at("t.INI");
+  const std::vector<std::uint8_t>& ini = io::memory::CurrentFolder().at("t.INI");
   const std::optional<ay::TAyImage> original = ay::ReadAyImage(file);
   Require(original.has_value());
   const stitch::KnownTexts known = stitch::KnownTextsOf(*original);

@@ -1,13 +1,13 @@
-// The in-memory platform: the same contract as the POSIX one, errno values included.
-#include "fuzz/memory_platform.h"
-
+// The in-memory platform: the same contract as the POSIX one, with Linux's
+// error numbers.
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <utility>
 
+#include "io/memory_files.h"
 #include "io/platform.h"
 
-namespace fuzz {
+namespace io::memory {
 namespace {
 
 // The folder's map keeps its elements in place, so an open file can point
@@ -20,23 +20,23 @@ struct OpenFile {
 };
 
 Folder files;
-std::map<io::Handle, OpenFile> open_files;
-io::Handle next_handle = 3;
-constexpr io::Handle kConsole = 1;
+std::map<Handle, OpenFile> open_files;
+Handle next_handle = 3;
+constexpr Handle kConsole = 1;
 
-OpenFile* Find(io::Handle handle) {
+OpenFile* Find(Handle handle) {
   const auto found = open_files.find(handle);
   return found == open_files.end() ? nullptr : &found->second;
 }
 
-io::FailureCode Open(const std::string& name, bool create, bool held, io::Handle& handle) {
+FailureCode Open(const std::string& name, bool create, bool held, Handle& handle) {
   if (create) {
     for (const auto& [other, open] : open_files) {
-      if (open.held && open.name == name) return EBUSY;
+      if (open.held && open.name == name) return kBusy;
     }
     files[name].clear();
   } else if (!files.count(name)) {
-    return ENOENT;
+    return kNoSuchFile;
   }
   handle = next_handle++;
   open_files[handle] = OpenFile{name, &files[name], 0, held};
@@ -52,42 +52,65 @@ void UseFolder(Folder folder) {
 
 const Folder& CurrentFolder() { return files; }
 
-}  // namespace fuzz
+Folder TakeFolder() {
+  open_files.clear();
+  return std::exchange(files, {});
+}
+
+std::string_view LinuxWords(FailureCode code) {
+  switch (code) {
+    case kNoSuchFile:
+      return "No such file or directory";
+    case kBadHandle:
+      return "Bad file descriptor";
+    case kBusy:
+      return "Device or resource busy";
+    case kInvalid:
+      return "Invalid argument";
+    default:
+      return {};
+  }
+}
+
+}  // namespace io::memory
 
 namespace io::platform {
 
-using fuzz::open_files;
+using memory::kBadHandle;
+using memory::kInvalid;
+using memory::open_files;
 
 ConsoleState StartProcess() {
   open_files.clear();
-  return ConsoleState{fuzz::kConsole, kNoFailure, true, false};
+  return ConsoleState{memory::kConsole, kNoFailure, true, false};
 }
 
-// The harness has one folder and runs through StartRun only; these two let
-// the file access link.
+// The standard output of StartRun keeps nothing; nothing else is shared.
 void StartSharedProcess() {}
 
+// There is one folder: a placed run works in it, with its input there under
+// its own name.
 FailureCode StartPlacedRun(const RunPlace& /*place*/) {
   open_files.clear();
   return kNoFailure;
 }
 
 FailureCode OpenForReading(const std::string& name, Handle& handle, bool& /*console_is_input*/) {
-  return fuzz::Open(name, false, true, handle);
+  return memory::Open(name, false, true, handle);
 }
 
 FailureCode CreateForReadWrite(const std::string& name, Handle& handle) {
-  return fuzz::Open(name, true, false, handle);
+  return memory::Open(name, true, false, handle);
 }
 
 FailureCode CreateForWriting(const std::string& name, Handle& handle, bool& character_device) {
   character_device = false;
-  return fuzz::Open(name, true, true, handle);
+  return memory::Open(name, true, true, handle);
 }
 
 FailureCode Read(Handle handle, void* into, std::size_t count, std::size_t& got) {
-  fuzz::OpenFile* file = fuzz::Find(handle);
-  if (file == nullptr) return EBADF;
+  memory::OpenFile* file = memory::Find(handle);
+  if (file == nullptr) return kBadHandle;
   const std::vector<std::uint8_t>* bytes = file->bytes;
   std::int64_t& position = file->position;
   const auto size = static_cast<std::int64_t>(bytes->size());
@@ -99,9 +122,9 @@ FailureCode Read(Handle handle, void* into, std::size_t count, std::size_t& got)
 
 FailureCode Write(Handle handle, const void* from, std::size_t count, std::size_t& stored) {
   stored = count;
-  if (handle == fuzz::kConsole) return 0;
-  fuzz::OpenFile* file = fuzz::Find(handle);
-  if (file == nullptr) return EBADF;
+  if (handle == memory::kConsole) return 0;
+  memory::OpenFile* file = memory::Find(handle);
+  if (file == nullptr) return kBadHandle;
   std::vector<std::uint8_t>* bytes = file->bytes;
   std::int64_t& position = file->position;
   const auto end = static_cast<std::size_t>(position) + count;
@@ -112,29 +135,29 @@ FailureCode Write(Handle handle, const void* from, std::size_t count, std::size_
 }
 
 FailureCode Seek(Handle handle, std::int32_t position) {
-  fuzz::OpenFile* file = fuzz::Find(handle);
-  if (file == nullptr) return EBADF;
-  if (position < 0) return EINVAL;
+  memory::OpenFile* file = memory::Find(handle);
+  if (file == nullptr) return kBadHandle;
+  if (position < 0) return kInvalid;
   file->position = position;
   return 0;
 }
 
 FailureCode Position(Handle handle, std::int32_t& position) {
-  fuzz::OpenFile* file = fuzz::Find(handle);
-  if (file == nullptr) return EBADF;
+  memory::OpenFile* file = memory::Find(handle);
+  if (file == nullptr) return kBadHandle;
   position = static_cast<std::int32_t>(file->position);
   return 0;
 }
 
 FailureCode Size(Handle handle, std::int32_t& size) {
-  fuzz::OpenFile* file = fuzz::Find(handle);
-  if (file == nullptr) return EBADF;
+  memory::OpenFile* file = memory::Find(handle);
+  if (file == nullptr) return kBadHandle;
   size = static_cast<std::int32_t>(file->bytes->size());
   return 0;
 }
 
 FailureCode Close(Handle handle) {
-  if (handle == fuzz::kConsole) return 0;
+  if (handle == memory::kConsole) return 0;
   return open_files.erase(handle) == 1 ? 0 : EBADF;
 }
 
