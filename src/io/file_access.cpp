@@ -12,7 +12,12 @@
 // Each operation names its caller's address as the place of its check, so the
 // operations must stay real calls.
 #define TUNSNIP_OPERATION [[gnu::noinline]]
+#ifdef __EMSCRIPTEN__
+// WebAssembly's code has no address to tell: every place is 0.
+#define TUNSNIP_CALLER nullptr
+#else
 #define TUNSNIP_CALLER __builtin_return_address(0)
+#endif
 
 namespace io {
 namespace {

@@ -1,0 +1,162 @@
+// What the page's worker calls: plain JavaScript objects in and out. Texts
+// and file contents cross as bytes (Uint8Array), never as decoded text.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/batch_report.h"
+#include "common/failure.h"
+#include "web/build.h"
+#include "web/plan.h"
+#include "web/take_apart.h"
+
+namespace {
+
+using emscripten::val;
+
+val Bytes(const std::string& bytes) {
+  const val view(emscripten::typed_memory_view(bytes.size(),
+                                               reinterpret_cast<const std::uint8_t*>(bytes.data())));
+  return view.call<val>("slice");
+}
+
+std::string BytesOf(const val& array) { return array.as<std::string>(); }
+
+std::string TextOf(const val& text) { return text.as<std::string>(); }
+
+val InputObject(const batch::BatchInput& input) {
+  val object = val::object();
+  object.set("path", input.path);
+  object.set("name", input.name);
+  object.set("folder", input.folder);
+  object.set("wantedFolder", input.wanted_folder);
+  return object;
+}
+
+batch::BatchInput InputOf(const val& object) {
+  return batch::BatchInput{TextOf(object["path"]), TextOf(object["name"]),
+                           TextOf(object["folder"]), TextOf(object["wantedFolder"])};
+}
+
+val FilesObject(const std::vector<web::OutputFile>& files) {
+  val array = val::array();
+  for (const web::OutputFile& file : files) {
+    val object = val::object();
+    object.set("name", file.name);
+    object.set("bytes", Bytes(file.bytes));
+    array.call<void>("push", object);
+  }
+  return array;
+}
+
+std::vector<web::OutputFile> FilesOf(const val& array) {
+  std::vector<web::OutputFile> files;
+  const auto count = array["length"].as<unsigned>();
+  for (unsigned k = 0; k < count; ++k) {
+    files.push_back({TextOf(array[k]["name"]), BytesOf(array[k]["bytes"])});
+  }
+  return files;
+}
+
+val SongObject(const web::SongView& song) {
+  val object = val::object();
+  object.set("name", Bytes(song.name));
+  object.set("highRegister", song.high_register);
+  object.set("lowRegister", song.low_register);
+  object.set("stack", song.stack);
+  object.set("init", song.init);
+  object.set("interrupt", song.interrupt);
+  val blocks = val::array();
+  for (const web::PlacedBlock& block : song.blocks) {
+    val placed = val::object();
+    placed.set("address", block.address);
+    placed.set("length", block.length);
+    placed.set("bin", block.bin);
+    blocks.call<void>("push", placed);
+  }
+  object.set("blocks", blocks);
+  return object;
+}
+
+val FailureObject(const common::Failure& failure, std::string_view program) {
+  val object = val::object();
+  object.set("where", failure.where);
+  object.set("what", failure.what);
+  object.set("message", common::MessageLine(program, failure));
+  return object;
+}
+
+// The batch's counts over the inputs of the current plan, for its summary.
+batch::OutcomeCounts& Counts() {
+  static batch::OutcomeCounts counts;
+  return counts;
+}
+
+val PlanBatch(const val& paths) {
+  std::vector<std::string> names;
+  const auto count = paths["length"].as<unsigned>();
+  for (unsigned k = 0; k < count; ++k) names.push_back(TextOf(paths[k]));
+  const web::BatchPlan plan = web::PlanBatch(names);
+  Counts() = {};
+  val object = val::object();
+  object.set("outFolder", plan.out_folder);
+  val inputs = val::array();
+  for (const batch::BatchInput& input : plan.inputs) inputs.call<void>("push", InputObject(input));
+  object.set("inputs", inputs);
+  return object;
+}
+
+val TakeApart(const val& input, const val& bytes, const std::string& out_folder) {
+  const web::TakenApart taken = web::TakeApart(InputOf(input), BytesOf(bytes));
+  const batch::InputRecord& record = taken.record;
+  Counts().Add(record);
+  val object = val::object();
+  object.set("outcome", std::string(batch::OutcomeName(record.outcome)));
+  object.set("status", record.status);
+  object.set("statusWords", batch::StatusInWords(record.status, web::LinuxWords));
+  object.set("console", Bytes(record.console));
+  object.set("said", record.outcome == batch::Outcome::kDone
+                         ? std::string()
+                         : batch::NotTakenApart(record, web::LinuxWords));
+  object.set("report", batch::ReportLine(record, out_folder));
+  object.set("files", FilesObject(taken.files));
+  object.set("author", Bytes(taken.author));
+  object.set("misc", Bytes(taken.misc));
+  val songs = val::array();
+  for (const web::SongView& song : taken.songs) songs.call<void>("push", SongObject(song));
+  object.set("songs", songs);
+  return object;
+}
+
+std::string Summary() { return Counts().Summary(); }
+
+val Build(const val& request) {
+  const web::Built built = web::Build(web::BuildRequest{
+      {TextOf(request["ini"]["name"]), BytesOf(request["ini"]["bytes"])},
+      FilesOf(request["bins"]),
+      {TextOf(request["original"]["name"]), BytesOf(request["original"]["bytes"])}});
+  val object = val::object();
+  object.set("ay", built.ay ? Bytes(*built.ay) : val::null());
+  object.set("failure", built.failure ? FailureObject(*built.failure, "tunstitch") : val::null());
+  object.set("line", built.line);
+  val notices = val::array();
+  for (const common::Failure& notice : built.notices) {
+    notices.call<void>("push", FailureObject(notice, "tunstitch"));
+  }
+  object.set("notices", notices);
+  return object;
+}
+
+std::string FolderNameFor(const std::string& file_name) { return batch::FolderNameFor(file_name); }
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(tunsnip) {
+  emscripten::function("planBatch", &PlanBatch);
+  emscripten::function("takeApart", &TakeApart);
+  emscripten::function("summary", &Summary);
+  emscripten::function("build", &Build);
+  emscripten::function("folderNameFor", &FolderNameFor);
+}
