@@ -105,8 +105,17 @@ codePageSelect.addEventListener("change", () => {
 
 const hex = (value, digits = 4) => "#" + value.toString(16).toUpperCase().padStart(digits, "0");
 const addressText = (value) => `${value} (${hex(value)})`;
-const downloadLink = (bytes, name, text) =>
-  element("a", { href: URL.createObjectURL(new Blob([bytes])), download: name, class: "download" }, text);
+// A download of `bytes`. Its Blob URL is made when the link is first about to
+// be used (pointed at, focused or clicked: a click's download reads the link
+// after its handlers ran), as making thousands at once would hold the page up.
+function downloadLink(bytes, name, text) {
+  const link = element("a", { href: "#", download: name, class: "download" }, text);
+  const ready = () => {
+    if (link.getAttribute("href") === "#") link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+  };
+  for (const event of ["pointerenter", "focus", "click"]) link.addEventListener(event, ready);
+  return link;
+}
 
 // ---- Memory map
 
@@ -335,8 +344,6 @@ function showBuilt({ built, rebuilt }, outcome, gutter, textarea) {
 
 let run = 0;
 let expected = 0;
-let received = 0;
-let currentFiles = new Map();
 const progress = $("#progress");
 const progressText = $("#progress-text");
 
@@ -351,23 +358,52 @@ function resultRow(result) {
   row.addEventListener("toggle", () => {
     if (!row.open || row.dataset.shown) return;
     row.dataset.shown = "yes";
-    const original = { name, bytes: currentFiles.get(result.input.path) };
+    const original = { name, bytes: result.bytes };
     row.append(runView(result), editorView(result, original));
   }, { passive: true });
   return row;
 }
 
+// Rows are added a few milliseconds' worth a frame, so that thousands of
+// results never hold up a click; the end is shown after the last row.
+const kFrameBudgetMilliseconds = 6;
 let pendingRows = [];
+let shown = 0;
+let finish = null;
 function showRows() {
+  const until = performance.now() + kFrameBudgetMilliseconds;
   const fragment = document.createDocumentFragment();
-  fragment.append(...pendingRows.map(resultRow));
-  pendingRows = [];
+  let taken = 0;
+  while (taken < pendingRows.length && (taken % 16 !== 0 || performance.now() < until)) {
+    fragment.append(resultRow(pendingRows[taken++]));
+  }
+  pendingRows = pendingRows.slice(taken);
+  shown += taken;
   $("#results").append(fragment);
-  progress.value = received;
-  progressText.textContent = `${received} of ${expected} files`;
+  progress.value = shown;
+  progressText.textContent = `${shown} of ${expected} files`;
+  if (pendingRows.length) requestAnimationFrame(showRows);
+  else if (finish) finish();
+}
+
+function showEnd({ summary, zip }) {
+  finish = null;
+  $("#summary").textContent = summary;
+  if (zip) {
+    $("#batch").replaceChildren("All of them, laid out as tunsnip-batch lays out its folders, with its report: ",
+      downloadLink(zip, "parts.zip", "parts.zip"));
+  }
+  document.body.dataset.state = "done";
+  performance.mark("take-apart-done");
+  const only = $("#results details.result");
+  if (expected === 1 && only) only.open = true;
 }
 
 worker.onmessage = ({ data }) => {
+  if (data.type === "ready") {
+    document.body.dataset.ready = "yes";
+    return;
+  }
   if (data.type === "built") {
     pendingBuilds.get(data.id)?.(data);
     pendingBuilds.delete(data.id);
@@ -379,27 +415,22 @@ worker.onmessage = ({ data }) => {
     progress.max = Math.max(expected, 1);
     progressText.textContent = `0 of ${expected} files`;
   } else if (data.type === "results") {
-    received += data.results.length;
     if (!pendingRows.length) requestAnimationFrame(showRows);
     pendingRows.push(...data.results);
   } else if (data.type === "done") {
-    requestAnimationFrame(() => {
-      showRows();
-      $("#summary").textContent = data.summary;
-      if (data.zip) $("#batch").replaceChildren("All of them, laid out as tunsnip-batch lays out its folders, with its report: ", downloadLink(data.zip, "parts.zip", "parts.zip"));
-      document.body.dataset.state = "done";
-      const only = $("#results details.result");
-      if (expected === 1 && only) only.open = true;
-    });
+    if (pendingRows.length) finish = () => showEnd(data);
+    else showEnd(data);
   }
 };
 
-async function start(files) {
+function start(files) {
   if (!files.length) return;
+  performance.mark("take-apart-start");
   ++run;
   expected = files.length;
-  received = 0;
+  shown = 0;
   pendingRows = [];
+  finish = null;
   document.body.dataset.state = "working";
   $("#work").hidden = false;
   $("#results").replaceChildren();
@@ -407,10 +438,24 @@ async function start(files) {
   $("#batch").replaceChildren();
   progress.value = 0;
   progress.max = files.length;
-  progressText.textContent = `reading ${files.length} files`;
-  const read = await Promise.all(files.map(async ({ path, file }) => ({ path, bytes: new Uint8Array(await file.arrayBuffer()) })));
-  currentFiles = new Map(read.map(({ path, bytes }) => [path, bytes]));
-  worker.postMessage({ type: "take-apart", run, files: read });
+  progressText.textContent = `0 of ${files.length} files`;
+  worker.postMessage({ type: "take-apart", run, paths: files.map((file) => file.path) });
+  files.run = run;
+  postFiles(files);
+}
+
+// Handing a File to the worker costs the page's thread more than reading it
+// here, where the reads run side by side off the thread, and handing its
+// bytes over costs nothing: they move. A share at a time, with room for
+// input between.
+const kFilesAMessage = 32;
+async function postFiles(files) {
+  for (let from = 0; from < files.length && files.run === run; from += kFilesAMessage) {
+    const share = files.slice(from, from + kFilesAMessage);
+    const read = await Promise.all(share.map(async ({ path, file }) => ({ path, bytes: await file.arrayBuffer() })));
+    if (files.run !== run) return;
+    worker.postMessage({ type: "files", run, files: read }, read.map(({ bytes }) => bytes));
+  }
 }
 
 $("#files").addEventListener("change", (event) => {

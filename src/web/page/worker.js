@@ -1,16 +1,19 @@
 // The page's worker: the C++ core (TunsnipModule) and fflate run here, off
-// the page's own thread. Messages in: "take-apart" with the dropped files,
-// "build" with an edited description. Messages out: "plan", "results" (in
+// the page's own thread. Messages in: "take-apart" with the paths of the
+// dropped files, then "files" with their bytes, a share at a time, "build"
+// with an edited description. Messages out: "plan", "results" (in
 // batches, so that thousands of files cost few messages), "done", "built".
 "use strict";
 
 const core = TunsnipModule();
+core.then(() => postMessage({ type: "ready" }));
 
 // Results wait here until this much time has passed since the last batch.
 const kBatchMilliseconds = 40;
 
+// Stored, not deflated: the bytes are the point, and storing is many times faster.
 function zipOf(entries) {
-  return fflate.zipSync(entries, { level: 1 });
+  return fflate.zipSync(entries, { level: 0 });
 }
 
 function fileEntries(files) {
@@ -35,23 +38,43 @@ function takenApart(module, input, bytes, outFolder) {
 function transfers(results) {
   const list = [];
   for (const result of results) {
-    list.push(result.zip.buffer, result.console.buffer, result.author.buffer, result.misc.buffer);
+    list.push(result.zip.buffer, result.console.buffer, result.author.buffer, result.misc.buffer, result.bytes.buffer);
     for (const file of result.files) list.push(file.bytes.buffer);
   }
   return list;
 }
 
-async function takeApart({ run, files }) {
+// The files come after their paths, a share at a time: "files" messages
+// fill `arriving` and wake whoever waits for a file not yet there. Only the
+// latest run's files are kept; an earlier run stops at its next file.
+let latestRun = 0;
+let arriving = new Map();
+let wake = null;
+function filesArrived({ run, files }) {
+  if (run !== latestRun) return;
+  for (const { path, bytes } of files) arriving.set(path, bytes);
+  if (wake) wake();
+}
+// The file's bytes, or null once a later run has begun.
+async function fileAt(run, path) {
+  while (run === latestRun && !arriving.has(path)) await new Promise((resolve) => (wake = resolve));
+  return run === latestRun ? new Uint8Array(arriving.get(path)) : null;
+}
+
+async function takeApart({ run, paths }) {
   const module = await core;
-  const plan = module.planBatch(files.map((file) => file.path));
+  if (run !== latestRun) return;
+  const plan = module.planBatch(paths);
   postMessage({ type: "plan", run, count: plan.inputs.length, outFolder: plan.outFolder });
-  const bytesOf = new Map(files.map((file) => [file.path, file.bytes]));
   const batch = {};
   const report = [];
   let waiting = [];
   let last = performance.now();
   for (const input of plan.inputs) {
-    const result = takenApart(module, input, bytesOf.get(input.path), plan.outFolder);
+    const bytes = await fileAt(run, input.path);
+    if (!bytes || run !== latestRun) return;
+    const result = takenApart(module, input, bytes, plan.outFolder);
+    result.bytes = bytes;
     report.push(result.report + "\n");
     const folder = plan.outFolder + "/" + input.folder;
     addFolders(batch, folder);
@@ -65,7 +88,8 @@ async function takeApart({ run, files }) {
   }
   postMessage({ type: "results", run, results: waiting }, transfers(waiting));
   batch[plan.outFolder + ".jsonl"] = new TextEncoder().encode(report.join(""));
-  const zip = files.length > 1 || plan.inputs.length > 1 ? zipOf(batch) : null;
+  arriving = new Map();
+  const zip = paths.length > 1 || plan.inputs.length > 1 ? zipOf(batch) : null;
   postMessage({ type: "done", run, summary: module.summary(), zip }, zip ? [zip.buffer] : []);
 }
 
@@ -77,11 +101,19 @@ async function build({ id, ini, bins, original }) {
     const name = original.name;
     const input = { path: name, name, folder: module.folderNameFor(name), wantedFolder: "" };
     rebuilt = takenApart(module, input, built.ay, ".");
+    rebuilt.bytes = built.ay;
   }
   postMessage({ type: "built", id, built, rebuilt });
 }
 
+let working = Promise.resolve();
 onmessage = ({ data }) => {
-  if (data.type === "take-apart") takeApart(data);
+  if (data.type === "take-apart") {
+    latestRun = data.run;
+    arriving = new Map();
+    if (wake) wake();
+    working = working.then(() => takeApart(data));
+  }
+  else if (data.type === "files") filesArrived(data);
   else if (data.type === "build") build(data);
 };
