@@ -1,0 +1,362 @@
+// The built web page in headless Chromium, against the native programs: the
+// files it offers are compared byte for byte with what tunsnip, tunstitch and
+// tunsnip-batch write for the same input. Run by run_page_test.sh, which
+// builds the page and gives the places below in the environment.
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { basename, join } from "node:path";
+import { pathToFileURL } from "node:url";
+import { after, before, describe, test } from "node:test";
+
+const { SITE, TUNSNIP, TUNSTITCH, TUNSNIP_BATCH, CORPUS, EXAMPLES, WEB_PACKAGE } = process.env;
+const require = createRequire(WEB_PACKAGE);
+const { chromium } = require("playwright-core");
+const { unzipSync } = require("fflate");
+
+const scratch = mkdtempSync(join(tmpdir(), "web-page-test-"));
+const demo = join(EXAMPLES, "demo.ay");
+const siteUrl = pathToFileURL(SITE).href;
+const hasCorpus = existsSync(CORPUS);
+
+// ---- What the native programs write
+
+// Runs tunsnip on a copy of `file` named `name` in a folder of its own, as the
+// page takes a file apart; returns its status, console and the files it left.
+function nativeTakeApart(file, name = basename(file)) {
+  const folder = mkdtempSync(join(scratch, "native-"));
+  copyFileSync(file, join(folder, name));
+  const run = spawnSync(TUNSNIP, [name], { cwd: folder });
+  return { status: run.status, console: run.stdout, files: filesIn(folder, [name]) };
+}
+
+// The files below `folder`, by path, but the ones named in `leaving`.
+function filesIn(folder, leaving = [], prefix = "") {
+  const files = new Map();
+  for (const name of readdirSync(folder).sort()) {
+    const path = join(folder, name);
+    if (statSync(path).isDirectory()) {
+      files.set(prefix + name + "/", null);
+      for (const [below, bytes] of filesIn(path, [], prefix + name + "/")) files.set(below, bytes);
+    } else if (!leaving.includes(name)) {
+      files.set(prefix + name, readFileSync(path));
+    }
+  }
+  return files;
+}
+
+// A zip's entries as filesIn gives a folder's: folders as "name/" with null.
+function unzipped(bytes) {
+  const files = new Map();
+  for (const [name, data] of Object.entries(unzipSync(new Uint8Array(bytes)))) {
+    files.set(name, name.endsWith("/") ? null : Buffer.from(data));
+  }
+  return new Map([...files].sort(([a], [b]) => (a < b ? -1 : 1)));
+}
+
+function assertSameFiles(actual, expected, what) {
+  assert.deepEqual([...actual.keys()], [...expected.keys()], `${what}: the names`);
+  for (const [name, bytes] of expected) {
+    if (bytes) assert.ok(bytes.equals(actual.get(name)), `${what}: ${name} differs`);
+  }
+}
+
+// The place number of a failure line is each build's own.
+const maskPlace = (text) => text.replace(/ at [0-9A-F]{8}/g, " at PLACE");
+
+// ---- The page
+
+let browser;
+let context;
+const requests = [];
+
+before(async () => {
+  browser = await chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+           "--disable-component-update", "--disable-default-apps", "--disable-sync", "--no-first-run"],
+  });
+  context = await browser.newContext({ acceptDownloads: true });
+  context.on("request", (request) => requests.push(request.url()));
+});
+
+after(async () => {
+  await browser?.close();
+});
+
+async function openPage() {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(`${siteUrl}/index.html`);
+  await page.waitForSelector("body[data-ready]");
+  page.errors = errors;
+  return page;
+}
+
+async function pick(page, files) {
+  await page.setInputFiles("#files", files);
+  await page.waitForSelector("body[data-state=done]", { timeout: 300000 });
+}
+
+// Chromium drops downloads that follow each other faster than about ten a second.
+const kDownloadSpacingMilliseconds = 150;
+let lastDownload = 0;
+async function download(page, link) {
+  await new Promise((resolve) => setTimeout(resolve, lastDownload + kDownloadSpacingMilliseconds - Date.now()));
+  lastDownload = Date.now();
+  const [file] = await Promise.all([page.waitForEvent("download", { timeout: 10000 }), link.click()]);
+  return { name: file.suggestedFilename(), bytes: readFileSync(await file.path()) };
+}
+
+
+// ---- Fixtures: one file for each way tunsnip turns a file down
+
+function header({ type = "EMUL", songsPointer = 8 }) {
+  const bytes = Buffer.alloc(24);
+  bytes.write("ZXAY", 0, "latin1");
+  bytes.write(type, 4, "latin1");
+  bytes.writeInt16BE(10, 12); // author: the 0 at 22
+  bytes.writeInt16BE(8, 14); // misc: the same 0
+  bytes.writeInt16BE(songsPointer, 18);
+  return bytes;
+}
+
+function failingFiles() {
+  const folder = mkdtempSync(join(scratch, "failing-"));
+  const files = {
+    "notes.ay": Buffer.from("not music, just a note\n"),
+    "other.ay": header({ type: "AMAD" }),
+    "short.ay": Buffer.from("ZXAYEMUL\0\0"),
+    "before.ay": header({ songsPointer: -1000 }),
+  };
+  return Object.entries(files).map(([name, bytes]) => {
+    writeFileSync(join(folder, name), bytes);
+    return join(folder, name);
+  });
+}
+
+// ---- The tests
+
+describe("taking apart", () => {
+  test("every file of each zip is what tunsnip writes, and the batch's zip is tunsnip-batch's folder", async () => {
+    const corpus = hasCorpus ? readdirSync(CORPUS).sort().filter((_, k) => k % 16 === 0).map((name) => join(CORPUS, name)) : [];
+    if (!hasCorpus) console.log(`# no corpus at ${CORPUS}: the demo and the generated files only`);
+    else assert.ok(corpus.length >= 50);
+    const files = [demo, ...corpus, ...failingFiles()];
+    const page = await openPage();
+    await pick(page, files);
+
+    const rows = page.locator("details.result");
+    for (const [k, file] of files.entries()) {
+      const name = basename(file);
+      const native = nativeTakeApart(file);
+      const shown = rows.nth(k);
+      assert.equal(await shown.getAttribute("data-path"), name);
+      assert.equal(Number(await shown.getAttribute("data-status")), native.status, `${name}: status`);
+      const zip = await download(page, shown.locator("summary a[download]")).catch((error) => {
+        throw new Error(`${name}: no download`, { cause: error });
+      });
+      assert.equal(zip.name, name.replace(/\.[^.]*$/, "") + ".zip");
+      assertSameFiles(unzipped(zip.bytes), native.files, name);
+    }
+
+    const folder = mkdtempSync(join(scratch, "batch-"));
+    const nativeBatch = spawnSync(TUNSNIP_BATCH, ["-j1", "-o", "parts", "--report", "parts.jsonl", ...files], { cwd: folder });
+    const batch = await download(page, page.locator("#batch a[download]"));
+    assert.equal(batch.name, "parts.zip");
+    const zipped = unzipped(batch.bytes);
+    const report = zipped.get("parts.jsonl");
+    zipped.delete("parts.jsonl");
+    assertSameFiles(zipped, filesIn(folder, ["parts.jsonl"]), "parts.zip");
+    // The report names the inputs as picked; native names them as given.
+    const records = (text) => text.toString("latin1").trim().split("\n").map((line) => {
+      const record = JSON.parse(line);
+      return { ...record, input: basename(record.input), console: maskPlace(record.console) };
+    });
+    assert.deepEqual(records(report), records(readFileSync(join(folder, "parts.jsonl"))));
+    const summary = nativeBatch.stderr.toString().trim().split("\n").at(-1);
+    assert.equal(await page.textContent("#summary"), summary.replace(/^tunsnip-batch: /, ""));
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("a file turned down shows its status in words, as the batch says it", async () => {
+    const page = await openPage();
+    const files = failingFiles();
+    await pick(page, files);
+    const said = {
+      "notes.ay": ["not-ay", "0", "not taken apart: Error: Not .AY file"],
+      "other.ay": ["not-emul", "0", "not taken apart: Error: Not Z80 emulation .AY file"],
+      "short.ay": ["failed", "100", "failed with status 100 (the file ends before what its pointers promise): Runtime error 100 at 00000000"],
+      "before.ay": ["failed", "22", "failed with status 22 (Invalid argument): Runtime error  22 at 00000000"],
+    };
+    for (const [name, [outcome, status, words]] of Object.entries(said)) {
+      const shown = page.locator(`details.result[data-path="${name}"]`);
+      assert.equal(await shown.getAttribute("data-outcome"), outcome, name);
+      assert.equal(await shown.getAttribute("data-status"), status, name);
+      assert.equal(await shown.locator("summary .outcome").textContent(), words, name);
+    }
+  });
+});
+
+describe("the demo tune", () => {
+  let page;
+  let native;
+  before(async () => {
+    page = await openPage();
+    await pick(page, [demo]);
+    native = nativeTakeApart(demo);
+  });
+
+  // Per song of the INI: its blocks (address, BIN name) and entry points.
+  function songsOf(ini) {
+    const songs = [];
+    for (const line of ini.toString("latin1").split("\r\n")) {
+      const [key, value] = line.split("=");
+      if (key === "NewSong") songs.push({ blocks: [] });
+      const song = songs.at(-1);
+      if (/^CodeStartAddr\d+$/.test(key)) song.blocks.push({ address: Number(value) });
+      if (/^CodeName\d+$/.test(key)) song.blocks.at(-1).bin = value;
+      if (key === "Stack") song.stack = Number(value);
+      if (key === "JpAddr") song.init = Number(value);
+      if (key === "IntAddr") song.interrupt = Number(value);
+    }
+    return songs;
+  }
+
+  test("each song's memory map holds each of its blocks at its address, shared ones marked", async () => {
+    const songs = songsOf(native.files.get("demo.INI"));
+    const songsOfBin = new Map();
+    songs.forEach((song, k) => song.blocks.forEach(({ bin }) => songsOfBin.set(bin, new Set([...(songsOfBin.get(bin) ?? []), k]))));
+    const maps = page.locator("details.result .songs-view .map svg");
+    assert.equal(await maps.count(), songs.length);
+    for (const [k, song] of songs.entries()) {
+      const shapes = await maps.nth(k).locator("rect.block").evaluateAll((rects) => rects.map((rect) => ({
+        address: Number(rect.dataset.address), length: Number(rect.dataset.length), bin: rect.dataset.bin,
+        x: Number(rect.getAttribute("x")), shared: rect.classList.contains("shared"),
+      })));
+      assert.deepEqual(shapes.map(({ address, length, bin }) => ({ address, length, bin })),
+        song.blocks.map(({ address, bin }) => ({ address, bin, length: native.files.get(bin).length })));
+      for (const shape of shapes) {
+        assert.ok(Math.abs(shape.x - (shape.address / 65536) * 1024) < 0.01, `x of ${shape.bin}`);
+        assert.equal(shape.shared, songsOfBin.get(shape.bin).size > 1, `${shape.bin} shared`);
+      }
+      const markers = await maps.nth(k).locator("g.marker").evaluateAll((marks) =>
+        Object.fromEntries(marks.map((mark) => [mark.classList[1], Number(mark.dataset.address)])));
+      assert.deepEqual(markers, { init: song.init || song.blocks[0].address, interrupt: song.interrupt, stack: song.stack });
+    }
+    await maps.first().locator("rect.block").first().hover();
+    assert.equal(await page.locator(".map .caption").first().textContent(), "dem_0_1.BIN: 32768\u201332845 (#8000\u2013#804D), 78 bytes \u2014 shared");
+  });
+
+  // Builds on the page, then natively from the same INI bytes and BIN files
+  // with demo.ay beside; both AY files must be the same bytes.
+  async function buildBoth(edit, replacedBins = {}) {
+    const text = edit(native.files.get("demo.INI").toString("latin1").replaceAll("\r\n", "\n"));
+    await page.locator("textarea.ini").fill(text);
+    await page.click("button.build");
+    await page.waitForSelector(".build-outcome a[download], .build-outcome .build-failure");
+    const folder = mkdtempSync(join(scratch, "build-"));
+    copyFileSync(demo, join(folder, "demo.ay"));
+    for (const [name, bytes] of native.files) writeFileSync(join(folder, name), replacedBins[name] ?? bytes);
+    writeFileSync(join(folder, "demo.INI"), Buffer.from(text.replaceAll("\n", "\r\n"), "latin1"));
+    const run = spawnSync(TUNSTITCH, ["-o", "built.ay", "demo.INI"], { cwd: folder });
+    return { run, built: existsSync(join(folder, "built.ay")) ? readFileSync(join(folder, "built.ay")) : null };
+  }
+
+  test("a title edited on the page builds to the bytes native tunstitch builds, and is taken apart again", async () => {
+    const { run, built } = await buildBoth((text) => text.replace('SongName="Rising"', 'SongName="Rising again"'));
+    assert.equal(run.status, 0, run.stderr.toString());
+    const onPage = await download(page, page.locator(".build-outcome a[download]"));
+    assert.equal(onPage.name, "demo.ay");
+    assert.ok(onPage.bytes.equals(built));
+    assert.match(await page.locator(".build-outcome pre.console").textContent(), /Song #0 Title: Rising again\n/);
+    assert.equal(await page.locator(".build-outcome .notice").first().textContent(), run.stderr.toString().split("\n")[0]);
+  });
+
+  test("a BIN file dropped on its name replaces it in the build", async () => {
+    const replaced = Buffer.alloc(14, 0x55);
+    await page.locator('ul.bins li[data-bin="dem_0_2.BIN"]').dispatchEvent("drop", {
+      dataTransfer: await page.evaluateHandle((bytes) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(bytes)], "mine.bin"));
+        return transfer;
+      }, [...replaced]),
+    });
+    await page.waitForSelector('ul.bins li.replaced[data-bin="dem_0_2.BIN"]');
+    const { built } = await buildBoth((text) => text, { "dem_0_2.BIN": replaced });
+    const onPage = await download(page, page.locator(".build-outcome a[download]"));
+    assert.ok(onPage.bytes.equals(built));
+    assert.ok(!onPage.bytes.equals(readFileSync(demo)));
+  });
+
+  test("a bad INI shows tunstitch's message and marks its line", async () => {
+    const { run } = await buildBoth((text) => text.replace("Stack=65280", "Stack=lots"));
+    assert.equal(run.status, 1);
+    const message = run.stderr.toString().trim().split("\n").at(-1);
+    assert.match(message, /^tunstitch: demo\.INI:8: /);
+    assert.equal(await page.locator(".build-outcome .build-failure").textContent(), message);
+    assert.deepEqual(await page.locator(".editor .gutter .error-line").allTextContents(), ["8"]);
+    const selected = await page.locator("textarea.ini").evaluate((area) => area.value.slice(area.selectionStart, area.selectionEnd));
+    assert.equal(selected, "Stack=lots");
+  });
+});
+
+describe("texts", () => {
+  test("show in the chosen code page, and an unedited INI builds the same in each", async () => {
+    // The demo with its author's first four bytes made Cyrillic in CP1251.
+    const bytes = readFileSync(demo);
+    const at = bytes.indexOf("tunsnip example");
+    Buffer.from([0xcf, 0xf0, 0xe8, 0xe2]).copy(bytes, at);
+    const file = join(mkdtempSync(join(scratch, "cyrillic-")), "privet.ay");
+    writeFileSync(file, bytes);
+    const page = await openPage();
+    await pick(page, [file]);
+    const author = page.locator(".run > p", { hasText: "Author:" }).first();
+    for (const [codePage, shown] of [["cp1251", "\u041f\u0440\u0438\u0432"], ["cp866", "\u2567\u0401\u0448\u0442"], ["latin1", "\u00cf\u00f0\u00e8\u00e2"]]) {
+      await page.selectOption("#codepage", codePage);
+      assert.equal(await author.textContent(), `Author: ${shown}nip example`, codePage);
+    }
+    await page.selectOption("#codepage", "cp866");
+    await page.click("button.build");
+    const built = await download(page, page.locator(".build-outcome a[download]"));
+    const native = nativeTakeApart(file);
+    const folder = mkdtempSync(join(scratch, "build-"));
+    copyFileSync(file, join(folder, "privet.ay"));
+    for (const [name, data] of native.files) writeFileSync(join(folder, name), data);
+    execFileSync(TUNSTITCH, ["-o", "built.ay", "privet.INI"], { cwd: folder, stdio: "ignore" });
+    assert.ok(built.bytes.equals(readFileSync(join(folder, "built.ay"))));
+  });
+});
+
+describe("the page's thread", () => {
+  test("a click is handled while a whole archive is taken apart", async () => {
+    let files;
+    if (hasCorpus) {
+      files = readdirSync(CORPUS).sort().map((name) => join(CORPUS, name));
+    } else {
+      const folder = join(scratch, "copies");
+      mkdirSync(folder);
+      files = Array.from({ length: 958 }, (_, k) => join(folder, `demo${k}.ay`));
+      for (const copy of files) copyFileSync(demo, copy);
+    }
+    const page = await openPage();
+    await page.setInputFiles("#files", files);
+    const first = page.locator("details.result > summary").first();
+    await first.click();
+    const seen = await page.evaluate(() => ({ open: document.querySelector("details.result").open, state: document.body.dataset.state }));
+    assert.deepEqual(seen, { open: true, state: "working" });
+    await page.waitForSelector("body[data-state=done]", { timeout: 300000 });
+    assert.equal(await page.locator("details.result").count(), files.length);
+  });
+});
+
+describe("privacy", () => {
+  test("no request leaves the page's own folder", () => {
+    assert.ok(requests.length > 0);
+    const own = requests.filter((url) => url.startsWith(`${siteUrl}/`) || url.startsWith("blob:") || url.startsWith("data:"));
+    assert.deepEqual(requests.filter((url) => !own.includes(url)), []);
+  });
+});
