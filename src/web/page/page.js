@@ -313,7 +313,7 @@ function editorView(result, original) {
   editor.redecode();
   return element("div", { class: "edit" },
     element("h3", {}, "Edit and build"),
-    element("p", { class: "hint" }, `${iniFile.name}: line ends are CR LF; control bytes show as their pictures (\u240D, \u240A, \u2409, ...) and stay as they are.`),
+    element("p", { class: "hint" }, `${iniFile.name}: a CR LF pair is a line end; any other control byte shows as its control picture (U+2400 to U+2421) and is written back as the byte it was.`),
     element("div", { class: "editor" }, gutter, textarea),
     element("p", {}, "BIN files:"), binList, button, outcome);
 }
