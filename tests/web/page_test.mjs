@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { basename, join } from "node:path";
@@ -71,6 +72,8 @@ const maskPlace = (text) => text.replace(/ at [0-9A-F]{8}/g, " at PLACE");
 let browser;
 let context;
 const requests = [];
+// Where the page's own files may come from besides its folder on disk.
+const servedOrigins = [];
 
 before(async () => {
   browser = await chromium.launch({
@@ -198,6 +201,72 @@ describe("taking apart", () => {
       assert.equal(await shown.getAttribute("data-status"), status, name);
       assert.equal(await shown.locator("summary .outcome").textContent(), words, name);
     }
+  });
+});
+
+describe("dropping", () => {
+  // Served over HTTP: Chromium reads dropped folders only for a page from a host.
+  let server;
+  let origin;
+  before(async () => {
+    server = createServer((request, response) => {
+      const path = join(SITE, decodeURIComponent(new URL(request.url, "http://x").pathname));
+      if (!existsSync(path) || statSync(path).isDirectory()) return response.writeHead(404).end();
+      response.writeHead(200).end(readFileSync(path));
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    origin = `http://127.0.0.1:${server.address().port}`;
+    servedOrigins.push(origin);
+  });
+  after(() => server.close());
+
+  async function dropOn(page, paths) {
+    const session = await page.context().newCDPSession(page);
+    const data = { items: [], files: paths, dragOperationsMask: 1 };
+    for (const type of ["dragEnter", "dragOver", "drop"]) {
+      await session.send("Input.dispatchDragEvent", { type, x: 100, y: 100, data });
+    }
+  }
+
+  function archive() {
+    const folder = mkdtempSync(join(scratch, "drop-"));
+    for (const path of ["parts/Dizzy.ay", "parts/Games/Dizzy.ay", "parts/Games/Dizzy.AY", "parts.ay"]) {
+      mkdirSync(join(folder, path, ".."), { recursive: true });
+      copyFileSync(demo, join(folder, path));
+    }
+    mkdirSync(join(folder, "parts/Empty"));
+    writeFileSync(join(folder, "parts/notes.txt"), "not an AY name\n");
+    writeFileSync(join(folder, "parts/Games/notes.ay"), "an AY name, not an AY file\n");
+    return folder;
+  }
+
+  test("a dropped folder and file come out as tunsnip-batch lays them out", async () => {
+    const folder = archive();
+    const page = await context.newPage();
+    await page.goto(`${origin}/index.html`);
+    await page.waitForSelector("body[data-ready]");
+    await dropOn(page, [join(folder, "parts"), join(folder, "parts.ay")]);
+    await page.waitForSelector("body[data-state=done]");
+    const batch = await download(page, page.locator("#batch a[download]"));
+    // "parts" is a PATH of the drop, so the batch's folder is the next free name.
+    const run = spawnSync(TUNSNIP_BATCH, ["-j1", "-o", "parts~2", "--report", "parts~2.jsonl", "parts", "parts.ay"], { cwd: folder });
+    const zipped = unzipped(batch.bytes);
+    const report = zipped.get("parts~2.jsonl");
+    zipped.delete("parts~2.jsonl");
+    assertSameFiles(zipped, new Map([["parts~2/", null], ...filesIn(join(folder, "parts~2"), [], "parts~2/")]), "parts.zip");
+    assert.equal(report.toString("latin1").replace(/ at [0-9A-F]{8}/g, ""),
+      readFileSync(join(folder, "parts~2.jsonl"), "latin1").replace(/ at [0-9A-F]{8}/g, ""));
+    assert.equal(await page.textContent("#summary"), run.stderr.toString().trim().split("\n").at(-1).replace(/^tunsnip-batch: /, ""));
+    assert.equal(await page.textContent("#drop-notice"), "");
+  });
+
+  test("opened from disk, a dropped folder is named as unread and its files are not", async () => {
+    const folder = archive();
+    const page = await openPage();
+    await dropOn(page, [join(folder, "parts"), join(folder, "parts.ay")]);
+    await page.waitForSelector("body[data-state=done]");
+    assert.deepEqual(await page.locator("details.result").evaluateAll((rows) => rows.map((row) => row.dataset.path)), ["parts.ay"]);
+    assert.match(await page.textContent("#drop-notice"), /read a dropped folder \(parts\)/);
   });
 });
 
@@ -356,7 +425,8 @@ describe("the page's thread", () => {
 describe("privacy", () => {
   test("no request leaves the page's own folder", () => {
     assert.ok(requests.length > 0);
-    const own = requests.filter((url) => url.startsWith(`${siteUrl}/`) || url.startsWith("blob:") || url.startsWith("data:"));
+    const own = requests.filter((url) => [siteUrl, ...servedOrigins].some((site) => url.startsWith(`${site}/`)) ||
+      url.startsWith("blob:") || url.startsWith("data:"));
     assert.deepEqual(requests.filter((url) => !own.includes(url)), []);
   });
 });

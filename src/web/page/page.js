@@ -478,13 +478,32 @@ async function entriesOf(entry, path, into) {
 }
 
 const drop = $("#drop");
+const dropNotice = $("#drop-notice");
 document.addEventListener("dragover", (event) => { event.preventDefault(); drop.classList.add("over"); });
 document.addEventListener("dragleave", (event) => { if (!event.relatedTarget) drop.classList.remove("over"); });
 document.addEventListener("drop", async (event) => {
   event.preventDefault();
   drop.classList.remove("over");
-  const entries = [...event.dataTransfer.items].map((item) => item.webkitGetAsEntry()).filter(Boolean);
+  // Both ways in are taken now: the drop's data is gone after the first await.
+  const items = [...event.dataTransfer.items].filter((item) => item.kind === "file");
+  const dropped = items.map((item) => ({ entry: item.webkitGetAsEntry(), file: item.getAsFile() }));
   const files = [];
-  for (const entry of entries) await entriesOf(entry, entry.name, files);
+  const folders = [];
+  for (const { entry, file } of dropped) {
+    const found = [];
+    try {
+      await entriesOf(entry, entry.name, found);
+      files.push(...found);
+    } catch {
+      // Chromium lets a page opened from disk read a dropped file, but not
+      // through the entries that folders need.
+      if (entry && entry.isDirectory) folders.push(entry.name);
+      else if (file) files.push({ path: file.name, file });
+    }
+  }
+  dropNotice.textContent = folders.length
+    ? `This browser does not let a page opened from disk read a dropped folder (${folders.join(", ")}). ` +
+      "Drop the files themselves, or open the page from a web server (see the README)."
+    : "";
   start(files);
 });
