@@ -375,10 +375,11 @@ describe("the demo tune", () => {
 
 describe("texts", () => {
   test("show in the chosen code page, and an unedited INI builds the same in each", async () => {
-    // The demo with its author's first four bytes made Cyrillic in CP1251.
+    // The demo with its author's first four bytes made Cyrillic in CP1251,
+    // and a CR alone after them, which the editor must write back as it was.
     const bytes = readFileSync(demo);
     const at = bytes.indexOf("tunsnip example");
-    Buffer.from([0xcf, 0xf0, 0xe8, 0xe2]).copy(bytes, at);
+    Buffer.from([0xcf, 0xf0, 0xe8, 0xe2, 0x0d]).copy(bytes, at);
     const file = join(mkdtempSync(join(scratch, "cyrillic-")), "privet.ay");
     writeFileSync(file, bytes);
     const page = await openPage();
@@ -386,7 +387,7 @@ describe("texts", () => {
     const author = page.locator(".run > p", { hasText: "Author:" }).first();
     for (const [codePage, shown] of [["cp1251", "\u041f\u0440\u0438\u0432"], ["cp866", "\u2567\u0401\u0448\u0442"], ["latin1", "\u00cf\u00f0\u00e8\u00e2"]]) {
       await page.selectOption("#codepage", codePage);
-      assert.equal(await author.textContent(), `Author: ${shown}nip example`, codePage);
+      assert.equal(await author.textContent(), `Author: ${shown}\u240dip example`, codePage);
     }
     await page.selectOption("#codepage", "cp866");
     await page.click("button.build");
