@@ -3,9 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "io/folders.h"
-#include "io/whole_files.h"
+#include "io/whole_files.h"  // CurrentFolder
 
 namespace web {
 namespace {
@@ -32,7 +33,8 @@ BatchPlan PlanBatch(const std::vector<std::string>& paths) {
     const std::size_t last = path.rfind('/');
     std::string failed_at;
     if (last != std::string::npos) io::MakeFolders(folder, path.substr(0, last), false, failed_at);
-    io::WriteWholeFile(io::JoinPath(folder, path), "", true);
+    // Only the name counts: an empty file, made the cheapest way.
+    if (std::FILE* made = std::fopen(io::JoinPath(folder, path).c_str(), "wb")) std::fclose(made);
   }
   BatchPlan plan{"parts", {}};
   for (int n = 2; std::find(tops.begin(), tops.end(), plan.out_folder) != tops.end(); ++n) {
