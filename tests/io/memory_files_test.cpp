@@ -1,0 +1,103 @@
+// tunsnip's core over the in-memory file system (the web page's and the fuzz
+// targets'), against the real program on disk: the same files, console and
+// exit status, with Linux's words for the status.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "batch/file_run.h"
+#include "io/memory_files.h"
+#include "support/ay_fixture.h"
+#include "support/scratch_run.h"
+
+namespace {
+
+using fixture::Bytes;
+
+struct InMemory {
+  batch::InputRecord record;
+  std::map<std::string, std::string> files;
+};
+
+InMemory TakeApartInMemory(const std::string& name, const Bytes& bytes) {
+  InMemory run;
+  run.record.input = batch::BatchInput{name, name, ".", ""};
+  io::memory::UseFolder({{name, std::vector<std::uint8_t>(bytes.begin(), bytes.end())}});
+  batch::RunTunsnipAt(io::RunPlace{".", name, name, {}}, run.record);
+  for (const auto& [file, content] : io::memory::TakeFolder()) {
+    if (file != name) run.files[file] = std::string(content.begin(), content.end());
+  }
+  return run;
+}
+
+Bytes TwoSongs() {
+  return fixture::LayOutAy(
+             {.author = "A",
+              .misc = "M",
+              .songs = {{.name = "one", .stack = 0xFF00, .init = 0x8000, .interrupt = 0x8010,
+                         .blocks = {{0x8000, "player"}, {0x9000, "notes1"}}},
+                        {.name = "two", .stack = 0xFF00, .init = 0x8000, .interrupt = 0x8010,
+                         .blocks = {{0x8000, "player"}, {0x9000, "notes2"}}}},
+              .chunks = {{"player", fixture::Counting(40)},
+                         {"notes1", fixture::Counting(9, 100)},
+                         {"notes2", fixture::Counting(7, 200)}}})
+      .Build();
+}
+
+Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// A header whose song table pointer leads 1000 bytes before the file.
+Bytes PointerBeforeTheStart() {
+  Bytes bytes = Text("ZXAYEMUL");
+  bytes.resize(24);
+  bytes[18] = 0xFC;  // -1000, big-endian
+  bytes[19] = 0x18;
+  return bytes;
+}
+
+struct Case {
+  const char* what;
+  std::string name;
+  Bytes bytes;
+};
+
+class InMemoryAsOnDisk : public testing::TestWithParam<Case> {};
+
+TEST_P(InMemoryAsOnDisk, SameFilesConsoleAndStatus) {
+  const Case& c = GetParam();
+  const InMemory memory = TakeApartInMemory(c.name, c.bytes);
+  fixture::ScratchFolder disk;
+  disk.Write(c.name, c.bytes);
+  const fixture::RunResult native = disk.Run(c.name);
+  std::map<std::string, std::string> native_files = disk.Files();
+  native_files.erase(c.name);
+
+  EXPECT_EQ(memory.record.status, static_cast<std::uint32_t>(native.status));
+  EXPECT_EQ(memory.files, native_files);
+  // The place of a failure line is this build's own: the text before it must agree.
+  const std::string console = memory.record.console;
+  EXPECT_EQ(console.substr(0, console.find(" at ")), native.console.substr(0, native.console.find(" at ")));
+  if (native.status != 0 && native.status < 100) {
+    EXPECT_EQ(io::memory::LinuxWords(memory.record.status), std::strerror(native.status));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, InMemoryAsOnDisk,
+    testing::Values(Case{"complete", "tune.ay", TwoSongs()},
+                    Case{"not AY", "notes.ay", Text("just a note\n")},
+                    Case{"too short", "short.ay", Text({"ZXAYEMUL\0\0", 10})},
+                    Case{"a pointer before the start", "before.ay", PointerBeforeTheStart()},
+                    // The INI would replace the input itself.
+                    Case{"an input named as its INI", "tune.INI", TwoSongs()}),
+    [](const testing::TestParamInfo<Case>& param) {
+      std::string name = param.param.what;
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+}  // namespace
