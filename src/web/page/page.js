@@ -434,6 +434,9 @@ function start(files) {
   document.body.dataset.state = "working";
   $("#work").hidden = false;
   $("#results").replaceChildren();
+  // What showed the last run's files goes with them.
+  shownTexts.length = 0;
+  editors.length = 0;
   $("#summary").textContent = "";
   $("#batch").replaceChildren();
   progress.value = 0;

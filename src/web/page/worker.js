@@ -1,8 +1,9 @@
 // The page's worker: the C++ core (TunsnipModule) and fflate run here, off
 // the page's own thread. Messages in: "take-apart" with the paths of the
 // dropped files, then "files" with their bytes, a share at a time, "build"
-// with an edited description. Messages out: "plan", "results" (in
-// batches, so that thousands of files cost few messages), "done", "built".
+// with an edited description. Messages out: "ready" once the module is,
+// "plan", "results" (in batches, so that thousands of files cost few
+// messages), "done", "built".
 "use strict";
 
 const core = TunsnipModule();
