@@ -108,10 +108,11 @@ val PlanBatch(const val& paths) {
   return object;
 }
 
-val TakeApart(const val& input, const val& bytes, const std::string& out_folder) {
+// `counted`: the input is one of the current plan's, and counts in its summary.
+val TakeApart(const val& input, const val& bytes, const std::string& out_folder, bool counted) {
   const web::TakenApart taken = web::TakeApart(InputOf(input), BytesOf(bytes));
   const batch::InputRecord& record = taken.record;
-  Counts().Add(record);
+  if (counted) Counts().Add(record);
   val object = val::object();
   object.set("outcome", std::string(batch::OutcomeName(record.outcome)));
   object.set("status", record.status);

@@ -29,8 +29,8 @@ function addFolders(entries, path) {
   for (let k = 1; k <= parts.length; ++k) entries[parts.slice(0, k).join("/") + "/"] = new Uint8Array(0);
 }
 
-function takenApart(module, input, bytes, outFolder) {
-  const result = module.takeApart(input, bytes, outFolder);
+function takenApart(module, input, bytes, outFolder, counted) {
+  const result = module.takeApart(input, bytes, outFolder, counted);
   result.input = input;
   result.zip = zipOf(fileEntries(result.files));
   return result;
@@ -74,7 +74,7 @@ async function takeApart({ run, paths }) {
   for (const input of plan.inputs) {
     const bytes = await fileAt(run, input.path);
     if (!bytes || run !== latestRun) return;
-    const result = takenApart(module, input, bytes, plan.outFolder);
+    const result = takenApart(module, input, bytes, plan.outFolder, true);
     result.bytes = bytes;
     report.push(result.report + "\n");
     const folder = plan.outFolder + "/" + input.folder;
@@ -101,7 +101,7 @@ async function build({ id, ini, bins, original }) {
   if (built.ay) {
     const name = original.name;
     const input = { path: name, name, folder: module.folderNameFor(name), wantedFolder: "" };
-    rebuilt = takenApart(module, input, built.ay, ".");
+    rebuilt = takenApart(module, input, built.ay, ".", false);
     rebuilt.bytes = built.ay;
   }
   postMessage({ type: "built", id, built, rebuilt });
