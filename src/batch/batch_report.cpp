@@ -99,8 +99,8 @@ std::string NotTakenApart(const InputRecord& record, StatusWords system_words) {
     case Outcome::kFailed:
       break;
   }
-  std::string said =
-      "failed with status " + Number(record.status) + " (" + StatusInWords(record.status, system_words) + ")";
+  std::string said = "failed with status " + Number(record.status) + " (" +
+                     StatusInWords(record.status, system_words) + ")";
   if (!record.failed_create.empty()) said += " at " + record.failed_create;
   if (record.console.empty()) return said;
   return said + ": " + std::string(LastLine(record.console));

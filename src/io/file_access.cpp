@@ -296,7 +296,6 @@ TUNSNIP_OPERATION void WriteLine(TextFile& file, std::string_view text) {
   WriteStatement(file, text, true, TUNSNIP_CALLER);
 }
 
-
 std::unique_ptr<OwnedState> OwnFileAccess() {
   // The system side's state goes with the checking rule's.
   class Both : public OwnedState {

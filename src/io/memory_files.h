@@ -18,10 +18,10 @@ namespace io::memory {
 using Folder = std::map<std::string, std::vector<std::uint8_t>>;
 
 // Linux's numbers for the refusals this file system gives.
-inline constexpr FailureCode kNoSuchFile = 2;     // ENOENT: no file of that name
-inline constexpr FailureCode kBadHandle = 9;      // EBADF: no open file
-inline constexpr FailureCode kBusy = 16;          // EBUSY: a create of an open input
-inline constexpr FailureCode kInvalid = 22;       // EINVAL: a seek before the start
+inline constexpr FailureCode kNoSuchFile = 2;  // ENOENT: no file of that name
+inline constexpr FailureCode kBadHandle = 9;   // EBADF: no open file
+inline constexpr FailureCode kBusy = 16;       // EBUSY: a create of an open input
+inline constexpr FailureCode kInvalid = 22;    // EINVAL: a seek before the start
 
 // Linux's words for those numbers; empty for any other.
 std::string_view LinuxWords(FailureCode code);

@@ -17,8 +17,8 @@ namespace {
 using emscripten::val;
 
 val Bytes(const std::string& bytes) {
-  const val view(emscripten::typed_memory_view(bytes.size(),
-                                               reinterpret_cast<const std::uint8_t*>(bytes.data())));
+  const val view(emscripten::typed_memory_view(
+      bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data())));
   return view.call<val>("slice");
 }
 
@@ -36,8 +36,8 @@ val InputObject(const batch::BatchInput& input) {
 }
 
 batch::BatchInput InputOf(const val& object) {
-  return batch::BatchInput{TextOf(object["path"]), TextOf(object["name"]),
-                           TextOf(object["folder"]), TextOf(object["wantedFolder"])};
+  return batch::BatchInput{TextOf(object["path"]), TextOf(object["name"]), TextOf(object["folder"]),
+                           TextOf(object["wantedFolder"])};
 }
 
 val FilesObject(const std::vector<web::OutputFile>& files) {

@@ -42,9 +42,10 @@ BatchPlan PlanBatch(const std::vector<std::string>& paths) {
   }
   const std::string back = io::CurrentFolder();
   chdir(folder.c_str());
-  batch::SearchInputs(tops, plan.out_folder,
-                      {[&plan](batch::BatchInput input) { plan.inputs.push_back(std::move(input)); },
-                       [](const common::Failure&) {}});
+  batch::SearchInputs(
+      tops, plan.out_folder,
+      {[&plan](batch::BatchInput input) { plan.inputs.push_back(std::move(input)); },
+       [](const common::Failure&) {}});
   chdir(back.c_str());
   return plan;
 }

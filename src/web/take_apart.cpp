@@ -14,8 +14,13 @@ std::vector<SongView> SongsOfTheRun() {
   const std::vector<ay::TSong>& model = ay::Songs();
   for (std::size_t k = 0; k < model.size(); ++k) {
     const ay::TSong& song = model[k];
-    SongView view{*ay::SongNames()[k], song.HighRegByte, song.LowRegByte, song.StackAddr,
-                  song.InitAddr, song.InterruptAddr, {}};
+    SongView view{*ay::SongNames()[k],
+                  song.HighRegByte,
+                  song.LowRegByte,
+                  song.StackAddr,
+                  song.InitAddr,
+                  song.InterruptAddr,
+                  {}};
     const ay::TBlockList& blocks = *song.Blocks;
     for (std::size_t b = 0; b < blocks.BlockAddrs.size(); ++b) {
       PlacedBlock placed{blocks.BlockAddrs[b], blocks.BlockLengths[b], {}};

@@ -1,6 +1,8 @@
 // tunsnip's core over the in-memory file system (the web page's and the fuzz
 // targets'), against the real program on disk: the same files, console and
 // exit status, with Linux's words for the status.
+#include "io/memory_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,7 +12,6 @@
 #include <string_view>
 
 #include "batch/file_run.h"
-#include "io/memory_files.h"
 #include "support/ay_fixture.h"
 #include "support/scratch_run.h"
 
@@ -35,16 +36,21 @@ InMemory TakeApartInMemory(const std::string& name, const Bytes& bytes) {
 }
 
 Bytes TwoSongs() {
-  return fixture::LayOutAy(
-             {.author = "A",
-              .misc = "M",
-              .songs = {{.name = "one", .stack = 0xFF00, .init = 0x8000, .interrupt = 0x8010,
-                         .blocks = {{0x8000, "player"}, {0x9000, "notes1"}}},
-                        {.name = "two", .stack = 0xFF00, .init = 0x8000, .interrupt = 0x8010,
-                         .blocks = {{0x8000, "player"}, {0x9000, "notes2"}}}},
-              .chunks = {{"player", fixture::Counting(40)},
-                         {"notes1", fixture::Counting(9, 100)},
-                         {"notes2", fixture::Counting(7, 200)}}})
+  return fixture::LayOutAy({.author = "A",
+                            .misc = "M",
+                            .songs = {{.name = "one",
+                                       .stack = 0xFF00,
+                                       .init = 0x8000,
+                                       .interrupt = 0x8010,
+                                       .blocks = {{0x8000, "player"}, {0x9000, "notes1"}}},
+                                      {.name = "two",
+                                       .stack = 0xFF00,
+                                       .init = 0x8000,
+                                       .interrupt = 0x8010,
+                                       .blocks = {{0x8000, "player"}, {0x9000, "notes2"}}}},
+                            .chunks = {{"player", fixture::Counting(40)},
+                                       {"notes1", fixture::Counting(9, 100)},
+                                       {"notes2", fixture::Counting(7, 200)}}})
       .Build();
 }
 
@@ -80,24 +86,26 @@ TEST_P(InMemoryAsOnDisk, SameFilesConsoleAndStatus) {
   EXPECT_EQ(memory.files, native_files);
   // The place of a failure line is this build's own: the text before it must agree.
   const std::string console = memory.record.console;
-  EXPECT_EQ(console.substr(0, console.find(" at ")), native.console.substr(0, native.console.find(" at ")));
+  EXPECT_EQ(console.substr(0, console.find(" at ")),
+            native.console.substr(0, native.console.find(" at ")));
   if (native.status != 0 && native.status < 100) {
     EXPECT_EQ(io::memory::LinuxWords(memory.record.status), std::strerror(native.status));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, InMemoryAsOnDisk,
-    testing::Values(Case{"complete", "tune.ay", TwoSongs()},
-                    Case{"not AY", "notes.ay", Text("just a note\n")},
-                    Case{"too short", "short.ay", Text({"ZXAYEMUL\0\0", 10})},
-                    Case{"a pointer before the start", "before.ay", PointerBeforeTheStart()},
-                    // The INI would replace the input itself.
-                    Case{"an input named as its INI", "tune.INI", TwoSongs()}),
-    [](const testing::TestParamInfo<Case>& param) {
-      std::string name = param.param.what;
-      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Files, InMemoryAsOnDisk,
+                         testing::Values(Case{"complete", "tune.ay", TwoSongs()},
+                                         Case{"not AY", "notes.ay", Text("just a note\n")},
+                                         Case{"too short", "short.ay", Text({"ZXAYEMUL\0\0", 10})},
+                                         Case{"a pointer before the start", "before.ay",
+                                              PointerBeforeTheStart()},
+                                         // The INI would replace the input itself.
+                                         Case{"an input named as its INI", "tune.INI", TwoSongs()}),
+                         [](const testing::TestParamInfo<Case>& param) {
+                           std::string name = param.param.what;
+                           for (char& c : name)
+                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 }  // namespace
