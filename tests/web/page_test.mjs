@@ -402,8 +402,8 @@ describe("texts", () => {
 });
 
 describe("the page's thread", () => {
-  test("a click is handled while a whole archive is taken apart", async () => {
-    let files;
+  let files;
+  before(() => {
     if (hasCorpus) {
       files = readdirSync(CORPUS).sort().map((name) => join(CORPUS, name));
     } else {
@@ -412,14 +412,34 @@ describe("the page's thread", () => {
       files = Array.from({ length: 958 }, (_, k) => join(folder, `demo${k}.ay`));
       for (const copy of files) copyFileSync(demo, copy);
     }
+  });
+
+  test("a click is handled while a whole archive is taken apart", async () => {
     const page = await openPage();
     await page.setInputFiles("#files", files);
     const first = page.locator("details.result > summary").first();
     await first.click();
     const seen = await page.evaluate(() => ({ open: document.querySelector("details.result").open, state: document.body.dataset.state }));
     assert.deepEqual(seen, { open: true, state: "working" });
+    // A build meanwhile is no file of the archive.
+    await page.locator("details.result button.build").first().click();
     await page.waitForSelector("body[data-state=done]", { timeout: 300000 });
     assert.equal(await page.locator("details.result").count(), files.length);
+    assert.match(await page.textContent("#summary"), new RegExp(`^${files.length} files: `));
+    await page.waitForSelector("details.result .build-outcome a[download]");
+  });
+
+  test("a pick while an archive is taken apart replaces it", async () => {
+    const page = await openPage();
+    await page.setInputFiles("#files", files);
+    await page.waitForSelector("details.result");
+    await pick(page, [demo]);
+    // Whatever of the first run was still under way must not come back.
+    await page.waitForTimeout(1000);
+    assert.deepEqual(await page.locator("details.result").evaluateAll((rows) => rows.map((row) => row.dataset.path)), ["demo.ay"]);
+    assert.equal(await page.textContent("#summary"), "1 file: 1 done, 0 not AY, 0 not EMUL, 0 failed");
+    assert.equal(await page.textContent("#progress-text"), "1 of 1 files");
+    assert.deepEqual(page.errors, []);
   });
 });
 
