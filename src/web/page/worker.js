@@ -84,6 +84,10 @@ async function takeApart({ run, paths }) {
     if (performance.now() - last >= kBatchMilliseconds) {
       postMessage({ type: "results", run, results: waiting }, transfers(waiting));
       waiting = [];
+      // Messages that came meanwhile (a build, a new drop) are heard now,
+      // not after the last file.
+      await nextTask();
+      if (run !== latestRun) return;
       last = performance.now();
     }
   }
@@ -105,6 +109,17 @@ async function build({ id, ini, bins, original }) {
     rebuilt.bytes = built.ay;
   }
   postMessage({ type: "built", id, built, rebuilt });
+}
+
+// Resolves in a task of its own, after the messages waiting before it.
+const taskChannel = new MessageChannel();
+const taskWaiters = [];
+taskChannel.port1.onmessage = () => taskWaiters.shift()();
+function nextTask() {
+  return new Promise((resolve) => {
+    taskWaiters.push(resolve);
+    taskChannel.port2.postMessage(null);
+  });
 }
 
 let working = Promise.resolve();
