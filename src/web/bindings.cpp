@@ -98,12 +98,18 @@ val PlanBatch(const val& paths) {
   std::vector<std::string> names;
   const auto count = paths["length"].as<unsigned>();
   for (unsigned k = 0; k < count; ++k) names.push_back(TextOf(paths[k]));
-  const web::BatchPlan plan = web::PlanBatch(names);
+  common::Result<web::BatchPlan> plan = web::PlanBatch(names);
   Counts() = {};
   val object = val::object();
-  object.set("outFolder", plan.out_folder);
+  if (!plan.ok()) {
+    object.set("failure", FailureObject(plan.failure(), "tunsnip-batch"));
+    return object;
+  }
+  object.set("outFolder", plan.value().out_folder);
   val inputs = val::array();
-  for (const batch::BatchInput& input : plan.inputs) inputs.call<void>("push", InputObject(input));
+  for (const batch::BatchInput& input : plan.value().inputs) {
+    inputs.call<void>("push", InputObject(input));
+  }
   object.set("inputs", inputs);
   return object;
 }

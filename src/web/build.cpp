@@ -1,12 +1,10 @@
 #include "web/build.h"
 
-#include <unistd.h>
-
 #include <charconv>
 
-#include "io/folders.h"
 #include "io/whole_files.h"
 #include "stitch/stitch_run.h"
+#include "web/scratch_folder.h"
 
 namespace web {
 namespace {
@@ -24,33 +22,36 @@ int LineOf(const common::Failure& failure, const std::string& ini_name) {
 }  // namespace
 
 Built Build(const BuildRequest& request) {
-  // A fresh folder for each build, so that no file of an earlier one is read.
-  static int builds = 0;
-  const std::string folder = "/build/" + std::to_string(++builds);
-  std::string failed_at;
-  io::MakeFolders("/", folder.substr(1), false, failed_at);
   Built built;
+  common::Result<ScratchFolder> folder = ScratchFolder::Make("build");
+  if (!folder.ok()) {
+    built.failure = folder.failure();
+    return built;
+  }
   for (const OutputFile* file : {&request.ini, &request.original}) {
-    io::WriteWholeFile(io::JoinPath(folder, file->name), file->bytes, true);
+    if ((built.failure = folder.value().Write(file->name, file->bytes))) return built;
   }
   for (const OutputFile& bin : request.bins) {
-    io::WriteWholeFile(io::JoinPath(folder, bin.name), bin.bytes, true);
+    if ((built.failure = folder.value().Write(bin.name, bin.bytes))) return built;
   }
-  const std::string back = io::CurrentFolder();
-  chdir(folder.c_str());
   // Beside the folder, where no name of the tune's files can be.
-  const std::string output = folder + ".ay";
-  built.failure = stitch::RunTunstitch(
-      stitch::StitchRequest{request.ini.name, stitch::OriginalChoice::kBeside, "", output, true},
-      built.notices);
-  chdir(back.c_str());
+  const std::string output = folder.value().path() + ".ay";
+  const common::Failed entered = folder.value().RunIn([&] {
+    built.failure = stitch::RunTunstitch(
+        stitch::StitchRequest{request.ini.name, stitch::OriginalChoice::kBeside, "", output, true},
+        built.notices);
+  });
+  if (!built.failure) built.failure = entered;
   if (built.failure) {
     built.line = LineOf(*built.failure, request.ini.name);
-  } else {
-    std::string bytes;
-    io::ReadWholeFile(output, bytes);
-    built.ay = std::move(bytes);
+    return built;
   }
+  std::string bytes;
+  if (const auto failed = io::ReadWholeFile(output, bytes)) {
+    built.failure = common::Failure{output, "cannot read: " + failed->text};
+    return built;
+  }
+  built.ay = std::move(bytes);
   return built;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/input_search.h"
+#include "common/failure.h"
 
 namespace web {
 
@@ -19,7 +20,8 @@ struct BatchPlan {
 
 // `paths` are the dropped files' paths below the drop ("tune.ay",
 // "archive/Games/Dizzy.ay"); their first parts are the batch's PATHs, in the
-// order they first appear.
-BatchPlan PlanBatch(const std::vector<std::string>& paths);
+// order they first appear. Fails, naming the file, where the scratch folder
+// cannot be laid out or searched.
+common::Result<BatchPlan> PlanBatch(const std::vector<std::string>& paths);
 
 }  // namespace web

@@ -4,7 +4,7 @@
 // builds the page and gives the places below in the environment.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
@@ -87,6 +87,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
+  rmSync(scratch, { recursive: true, force: true });
 });
 
 async function openPage() {

@@ -14,8 +14,8 @@ if ((${#missing[@]})); then
   exit 77
 fi
 cd "$source_dir"
-cmake --workflow --preset web >/dev/null
+cmake --workflow --preset web
 SITE="$source_dir/build/web/site" TUNSNIP=$2 TUNSTITCH=$3 TUNSNIP_BATCH=$4 \
   CORPUS="$source_dir/../shared/ay-corpus" EXAMPLES="$source_dir/examples" \
   WEB_PACKAGE="$source_dir/src/web/package.json" \
-  node --test --test-reporter=spec "$source_dir/tests/web/page_test.mjs"
+  node --test "$source_dir/tests/web/page_test.mjs"

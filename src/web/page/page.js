@@ -386,9 +386,10 @@ function showRows() {
   else if (finish) finish();
 }
 
-function showEnd({ summary, zip }) {
+function showEnd({ summary, zip, failure }) {
   finish = null;
-  $("#summary").textContent = summary;
+  $("#summary").textContent = failure ?? summary;
+  $("#summary").classList.toggle("said", Boolean(failure));
   if (zip) {
     $("#batch").replaceChildren("All of them, laid out as tunsnip-batch lays out its folders, with its report: ",
       downloadLink(zip, "parts.zip", "parts.zip"));

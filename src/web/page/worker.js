@@ -66,7 +66,13 @@ async function takeApart({ run, paths }) {
   const module = await core;
   if (run !== latestRun) return;
   const plan = module.planBatch(paths);
+  if (plan.failure) {
+    postMessage({ type: "done", run, failure: plan.failure.message });
+    return;
+  }
   postMessage({ type: "plan", run, count: plan.inputs.length, outFolder: plan.outFolder });
+  // One file alone gets no zip of the whole: its own is that.
+  const whole = paths.length > 1 || plan.inputs.length > 1;
   const batch = {};
   const report = [];
   let waiting = [];
@@ -76,10 +82,12 @@ async function takeApart({ run, paths }) {
     if (!bytes || run !== latestRun) return;
     const result = takenApart(module, input, bytes, plan.outFolder, true);
     result.bytes = bytes;
-    report.push(result.report + "\n");
-    const folder = plan.outFolder + "/" + input.folder;
-    addFolders(batch, folder);
-    for (const file of result.files) batch[folder + "/" + file.name] = file.bytes.slice();
+    if (whole) {
+      report.push(result.report + "\n");
+      const folder = plan.outFolder + "/" + input.folder;
+      addFolders(batch, folder);
+      for (const file of result.files) batch[folder + "/" + file.name] = file.bytes.slice();
+    }
     waiting.push(result);
     if (performance.now() - last >= kBatchMilliseconds) {
       postMessage({ type: "results", run, results: waiting }, transfers(waiting));
@@ -92,9 +100,12 @@ async function takeApart({ run, paths }) {
     }
   }
   postMessage({ type: "results", run, results: waiting }, transfers(waiting));
-  batch[plan.outFolder + ".jsonl"] = new TextEncoder().encode(report.join(""));
   arriving = new Map();
-  const zip = paths.length > 1 || plan.inputs.length > 1 ? zipOf(batch) : null;
+  let zip = null;
+  if (whole) {
+    batch[plan.outFolder + ".jsonl"] = new TextEncoder().encode(report.join(""));
+    zip = zipOf(batch);
+  }
   postMessage({ type: "done", run, summary: module.summary(), zip }, zip ? [zip.buffer] : []);
 }
 

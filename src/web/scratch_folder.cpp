@@ -1,0 +1,54 @@
+#include "web/scratch_folder.h"
+
+#include <utility>
+
+#include "io/folders.h"
+#include "io/whole_files.h"
+
+namespace web {
+namespace {
+
+common::Failed MakeFolders(std::string_view base, std::string_view path) {
+  std::string failed_at;
+  if (const auto failed = io::MakeFolders(base, path, false, failed_at)) {
+    return common::Failure{failed_at, "cannot make the folder: " + failed->text};
+  }
+  return std::nullopt;
+}
+
+common::Failed Enter(const std::string& folder) {
+  if (const auto failed = io::ChangeFolder(folder)) {
+    return common::Failure{folder, "cannot enter the folder: " + failed->text};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+common::Result<ScratchFolder> ScratchFolder::Make(std::string_view use) {
+  static int made = 0;
+  const std::string below_root = std::string(use) + "/" + std::to_string(++made);
+  if (auto failed = MakeFolders("/", below_root)) return *std::move(failed);
+  return ScratchFolder("/" + below_root);
+}
+
+common::Failed ScratchFolder::Write(const std::string& name, std::string_view bytes) const {
+  const std::size_t last = name.rfind('/');
+  if (last != std::string::npos) {
+    if (auto failed = MakeFolders(path_, name.substr(0, last))) return failed;
+  }
+  const std::string file = io::JoinPath(path_, name);
+  if (const auto failed = io::WriteWholeFile(file, bytes, true)) {
+    return common::Failure{file, "cannot write: " + failed->text};
+  }
+  return std::nullopt;
+}
+
+common::Failed ScratchFolder::RunIn(const std::function<void()>& work) const {
+  const std::string back = io::CurrentFolder();
+  if (auto failed = Enter(path_)) return failed;
+  work();
+  return Enter(back);
+}
+
+}  // namespace web
