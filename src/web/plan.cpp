@@ -19,7 +19,7 @@ common::Result<BatchPlan> PlanBatch(const std::vector<std::string>& paths) {
     const std::string top = FirstPart(path);
     if (std::find(tops.begin(), tops.end(), top) == tops.end()) tops.push_back(top);
     // Only the name counts: the file stays empty.
-    if (auto failed = folder.value().Write(path, "")) return *std::move(failed);
+    if (auto failed = folder.value().Place(path)) return *std::move(failed);
   }
   BatchPlan plan{"parts", {}};
   for (int n = 2; std::find(tops.begin(), tops.end(), plan.out_folder) != tops.end(); ++n) {

@@ -32,15 +32,34 @@ common::Result<ScratchFolder> ScratchFolder::Make(std::string_view use) {
   return ScratchFolder("/" + below_root);
 }
 
-common::Failed ScratchFolder::Write(const std::string& name, std::string_view bytes) const {
+common::Failed ScratchFolder::MakeFoldersFor(const std::string& name) {
   const std::size_t last = name.rfind('/');
-  if (last != std::string::npos) {
-    if (auto failed = MakeFolders(path_, name.substr(0, last))) return failed;
-  }
+  if (last == std::string::npos) return std::nullopt;
+  const std::string folders = name.substr(0, last);
+  if (made_.count(folders)) return std::nullopt;
+  if (auto failed = MakeFolders(path_, folders)) return failed;
+  made_.insert(folders);
+  return std::nullopt;
+}
+
+common::Failed ScratchFolder::Write(const std::string& name, std::string_view bytes) {
+  if (auto failed = MakeFoldersFor(name)) return failed;
   const std::string file = io::JoinPath(path_, name);
   if (const auto failed = io::WriteWholeFile(file, bytes, true)) {
     return common::Failure{file, "cannot write: " + failed->text};
   }
+  made_.insert(name);
+  return std::nullopt;
+}
+
+common::Failed ScratchFolder::Place(const std::string& name) {
+  if (made_.count(name)) return std::nullopt;
+  if (auto failed = MakeFoldersFor(name)) return failed;
+  const std::string file = io::JoinPath(path_, name);
+  if (const auto failed = io::MakeEmptyFile(file)) {
+    return common::Failure{file, "cannot make the file: " + failed->text};
+  }
+  made_.insert(name);
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,7 +23,12 @@ class ScratchFolder {
 
   // Writes `bytes` as the file `name` below the folder, making the folders
   // on the way.
-  common::Failed Write(const std::string& name, std::string_view bytes) const;
+  common::Failed Write(const std::string& name, std::string_view bytes);
+
+  // Makes `name` below the folder an empty file, once however often it is
+  // asked for, making the folders on the way: a name without content, as a
+  // plan needs thousands of.
+  common::Failed Place(const std::string& name);
 
   // Runs `work` with this folder as the current one, then goes back.
   common::Failed RunIn(const std::function<void()>& work) const;
@@ -30,7 +36,11 @@ class ScratchFolder {
  private:
   explicit ScratchFolder(std::string path) : path_(std::move(path)) {}
 
+  // Makes the folders that lead to `name`, each folder once.
+  common::Failed MakeFoldersFor(const std::string& name);
+
   std::string path_;
+  std::set<std::string> made_;
 };
 
 }  // namespace web
