@@ -1,7 +1,8 @@
 // The corpus through the web page against native tunsnip-batch -j1, in one
 // run: each round loads the page afresh, picks every corpus file on its one
-// file input and waits until the last result is shown; native takes the same
-// folder apart into a scratch folder. Prints the medians, their ratio, and
+// file input and waits until the last result is shown (and then until the
+// zip of the whole is offered); native takes the same folder apart into a
+// scratch folder. Prints the medians, their ratio, and
 // the longest pauses of the page's main thread while it worked (its longest
 // tasks, as the browser reports tasks of 50 ms and more, and the longest gap
 // between two frames).
@@ -51,7 +52,7 @@ const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
   args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking"],
 });
-const page = { times: [], picks: [], tasks: [], gaps: [] };
+const page = { times: [], zips: [], picks: [], tasks: [], gaps: [] };
 for (let round = 0; round < Number(rounds); ++round) {
   const tab = await browser.newPage();
   await tab.addInitScript(watch);
@@ -59,8 +60,10 @@ for (let round = 0; round < Number(rounds); ++round) {
   await tab.waitForSelector("body[data-ready]");
   await tab.setInputFiles("#files", files);
   await tab.waitForSelector("body[data-state=done]", { timeout: 300000 });
+  await tab.waitForSelector("#batch a[download]");
   const seen = await tab.evaluate(() => ({
     time: performance.measure("take-apart", "take-apart-start", "take-apart-done").duration,
+    zip: performance.measure("batch-zip", "take-apart-start", "batch-zip-offered").duration,
     // The task that holds the pick is mostly the browser's own making of the
     // file list, before the page hears of it; the page's own tasks follow it.
     pick: Math.max(0, ...window.longTasks.filter((task) => task.startTime < performance.getEntriesByName("take-apart-start")[0].startTime).map((task) => task.duration)),
@@ -69,6 +72,7 @@ for (let round = 0; round < Number(rounds); ++round) {
     summary: document.querySelector("#summary").textContent,
   }));
   page.times.push(seen.time);
+  page.zips.push(seen.zip);
   page.picks.push(seen.pick);
   page.tasks.push(seen.task);
   page.gaps.push(seen.gap);
@@ -94,6 +98,7 @@ for (let round = 0; round < Number(rounds); ++round) {
 const f = (ms) => `${ms.toFixed(0)} ms`;
 console.log(`${files.length} files, ${rounds} rounds, medians (min to max):`);
 console.log(`  page:   ${f(median(page.times))} (${f(Math.min(...page.times))} to ${f(Math.max(...page.times))}), from the pick to the last result shown`);
+console.log(`  parts.zip offered: ${f(median(page.zips))} (${f(Math.min(...page.zips))} to ${f(Math.max(...page.zips))}) after the pick, made once the last result is out`);
 console.log(`  native: ${f(median(native))} (${f(Math.min(...native))} to ${f(Math.max(...native))}), tunsnip-batch -j1 into a scratch folder`);
 console.log(`  ratio:  ${(median(page.times) / median(native)).toFixed(1)} times native`);
 console.log(`  longest main-thread task after the pick: ${f(median(page.tasks))} (worst ${f(Math.max(...page.tasks))}), 0 ms meaning none of 50 ms or more`);

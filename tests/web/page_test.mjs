@@ -343,6 +343,8 @@ describe("the demo tune", () => {
     assert.equal(onPage.name, "demo.ay");
     assert.ok(onPage.bytes.equals(built));
     assert.match(await page.locator(".build-outcome pre.console").textContent(), /Song #0 Title: Rising again\n/);
+    // The worker answers in order: a zip of the whole would have come before the build.
+    assert.equal(await page.locator("#batch a").count(), 0, "one file alone gets no zip of the whole");
     assert.equal(await page.locator(".build-outcome .notice").first().textContent(), run.stderr.toString().split("\n")[0]);
   });
 
@@ -404,23 +406,29 @@ describe("texts", () => {
 
 describe("the page's thread", () => {
   let files;
+  // The corpus three times over (or the demo as often), under names of
+  // their own: enough work that a click surely comes before its end.
   before(() => {
-    if (hasCorpus) {
-      files = readdirSync(CORPUS).sort().map((name) => join(CORPUS, name));
-    } else {
-      const folder = join(scratch, "copies");
-      mkdirSync(folder);
-      files = Array.from({ length: 958 }, (_, k) => join(folder, `demo${k}.ay`));
-      for (const copy of files) copyFileSync(demo, copy);
-    }
+    const folder = join(scratch, "copies");
+    mkdirSync(folder);
+    const originals = hasCorpus ? readdirSync(CORPUS).sort().map((name) => join(CORPUS, name)) : Array(958).fill(demo);
+    files = [1, 2, 3].flatMap((round) => originals.map((original, k) => {
+      const copy = join(folder, `${round}-${k}-${basename(original)}`);
+      copyFileSync(original, copy);
+      return copy;
+    }));
   });
 
   test("a click is handled while a whole archive is taken apart", async () => {
     const page = await openPage();
+    // What the page was doing when it handled the click, not when asked later.
+    await page.evaluate(() => document.addEventListener("click", () => (window.clickedWhile = document.body.dataset.state), { capture: true, once: true }));
     await page.setInputFiles("#files", files);
-    const first = page.locator("details.result > summary").first();
-    await first.click();
-    const seen = await page.evaluate(() => ({ open: document.querySelector("details.result").open, state: document.body.dataset.state }));
+    // The mouse itself, at once: a locator's checks take longer than the work.
+    const box = await (await page.waitForSelector("details.result > summary")).boundingBox();
+    await page.mouse.click(box.x + 4, box.y + box.height / 2);
+    await page.waitForFunction(() => window.clickedWhile);
+    const seen = await page.evaluate(() => ({ open: document.querySelector("details.result").open, state: window.clickedWhile }));
     assert.deepEqual(seen, { open: true, state: "working" });
     // A build meanwhile is no file of the archive.
     await page.locator("details.result button.build").first().click();

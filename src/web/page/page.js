@@ -105,16 +105,29 @@ codePageSelect.addEventListener("change", () => {
 
 const hex = (value, digits = 4) => "#" + value.toString(16).toUpperCase().padStart(digits, "0");
 const addressText = (value) => `${value} (${hex(value)})`;
-// A download of `bytes`. Its Blob URL is made when the link is first about to
-// be used (pointed at, focused or clicked: a click's download reads the link
-// after its handlers ran), as making thousands at once would hold the page up.
-function downloadLink(bytes, name, text) {
+// A download of the bytes `make` gives. They and their Blob URL are made when
+// the link is first about to be used (pointed at, focused or clicked: a
+// click's download reads the link after its handlers ran), as making
+// thousands at once would hold the page up.
+function downloadLink(make, name, text) {
   const link = element("a", { href: "#", download: name, class: "download" }, text);
   const ready = () => {
-    if (link.getAttribute("href") === "#") link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    if (link.getAttribute("href") === "#") link.href = URL.createObjectURL(new Blob([make()], { type: "application/octet-stream" }));
   };
   for (const event of ["pointerenter", "focus", "click"]) link.addEventListener(event, ready);
   return link;
+}
+
+// ---- Zip files
+
+// Stored, not deflated: the bytes are the point, and storing is many times faster.
+const zipOf = (entries) => fflate.zipSync(entries, { level: 0 });
+
+// A result's own zip: its files, by name.
+function resultZip(result) {
+  const entries = {};
+  for (const file of result.files) entries[file.name] = file.bytes;
+  return zipOf(entries);
 }
 
 // ---- Memory map
@@ -334,7 +347,7 @@ function showBuilt({ built, rebuilt }, outcome, gutter, textarea) {
     }
   } else {
     const name = rebuilt.input.name;
-    parts.push(element("p", {}, `Built ${built.ay.length} bytes: `, downloadLink(built.ay, name, name)));
+    parts.push(element("p", {}, `Built ${built.ay.length} bytes: `, downloadLink(() => built.ay, name, name)));
     parts.push(element("h4", {}, "The built file, taken apart again"), runView(rebuilt));
   }
   outcome.replaceChildren(...parts);
@@ -354,7 +367,7 @@ function resultRow(result) {
   row.append(element("summary", {},
     element("span", { class: "name mono" }, result.input.path),
     element("span", { class: "outcome" }, result.outcome === "done" ? "done" : result.said || result.outcome),
-    downloadLink(result.zip, zipName, zipName)));
+    downloadLink(() => resultZip(result), zipName, zipName)));
   row.addEventListener("toggle", () => {
     if (!row.open || row.dataset.shown) return;
     row.dataset.shown = "yes";
@@ -386,14 +399,10 @@ function showRows() {
   else if (finish) finish();
 }
 
-function showEnd({ summary, zip, failure }) {
+function showEnd({ summary, failure }) {
   finish = null;
   $("#summary").textContent = failure ?? summary;
   $("#summary").classList.toggle("said", Boolean(failure));
-  if (zip) {
-    $("#batch").replaceChildren("All of them, laid out as tunsnip-batch lays out its folders, with its report: ",
-      downloadLink(zip, "parts.zip", "parts.zip"));
-  }
   document.body.dataset.state = "done";
   performance.mark("take-apart-done");
   const only = $("#results details.result");
@@ -418,6 +427,10 @@ worker.onmessage = ({ data }) => {
   } else if (data.type === "results") {
     if (!pendingRows.length) requestAnimationFrame(showRows);
     pendingRows.push(...data.results);
+  } else if (data.type === "batch-zip") {
+    $("#batch").replaceChildren("All of them, laid out as tunsnip-batch lays out its folders, with its report: ",
+      downloadLink(() => data.zip, "parts.zip", "parts.zip"));
+    performance.mark("batch-zip-offered");
   } else if (data.type === "done") {
     if (pendingRows.length) finish = () => showEnd(data);
     else showEnd(data);
@@ -450,13 +463,19 @@ function start(files) {
 
 // Handing a File to the worker costs the page's thread more than reading it
 // here, where the reads run side by side off the thread, and handing its
-// bytes over costs nothing: they move. A share at a time, with room for
-// input between.
+// bytes over costs nothing: they move. A share a message, with room for input
+// between, and a few shares read ahead so that the worker never waits for one.
 const kFilesAMessage = 32;
+const kSharesAhead = 4;
 async function postFiles(files) {
+  const readShare = (from) => Promise.all(files.slice(from, from + kFilesAMessage)
+    .map(async ({ path, file }) => ({ path, bytes: await file.arrayBuffer() })));
+  const reading = [];
+  for (let from = 0; from < files.length && reading.length < kSharesAhead; from += kFilesAMessage) reading.push(readShare(from));
   for (let from = 0; from < files.length && files.run === run; from += kFilesAMessage) {
-    const share = files.slice(from, from + kFilesAMessage);
-    const read = await Promise.all(share.map(async ({ path, file }) => ({ path, bytes: await file.arrayBuffer() })));
+    const read = await reading.shift();
+    const next = from + kSharesAhead * kFilesAMessage;
+    if (next < files.length) reading.push(readShare(next));
     if (files.run !== run) return;
     worker.postMessage({ type: "files", run, files: read }, read.map(({ bytes }) => bytes));
   }

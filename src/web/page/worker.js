@@ -1,9 +1,9 @@
-// The page's worker: the C++ core (TunsnipModule) and fflate run here, off
-// the page's own thread. Messages in: "take-apart" with the paths of the
-// dropped files, then "files" with their bytes, a share at a time, "build"
-// with an edited description. Messages out: "ready" once the module is,
-// "plan", "results" (in batches, so that thousands of files cost few
-// messages), "done", "built".
+// The page's worker: the C++ core (TunsnipModule) and the zip of a whole run
+// are made here, off the page's own thread. Messages in: "take-apart" with
+// the paths of the dropped files, then "files" with their bytes, a share at a
+// time, "build" with an edited description. Messages out: "ready" once the
+// module is, "plan", "results" (in batches, so that thousands of files cost
+// few messages), "done", then "batch-zip" for more than one file, "built".
 "use strict";
 
 const core = TunsnipModule();
@@ -11,17 +11,6 @@ core.then(() => postMessage({ type: "ready" }));
 
 // Results wait here until this much time has passed since the last batch.
 const kBatchMilliseconds = 40;
-
-// Stored, not deflated: the bytes are the point, and storing is many times faster.
-function zipOf(entries) {
-  return fflate.zipSync(entries, { level: 0 });
-}
-
-function fileEntries(files) {
-  const entries = {};
-  for (const file of files) entries[file.name] = file.bytes;
-  return entries;
-}
 
 // Every folder the batch makes for an input, from the output folder down.
 function addFolders(entries, path) {
@@ -32,14 +21,14 @@ function addFolders(entries, path) {
 function takenApart(module, input, bytes, outFolder, counted) {
   const result = module.takeApart(input, bytes, outFolder, counted);
   result.input = input;
-  result.zip = zipOf(fileEntries(result.files));
+  result.bytes = bytes;
   return result;
 }
 
 function transfers(results) {
   const list = [];
   for (const result of results) {
-    list.push(result.zip.buffer, result.console.buffer, result.author.buffer, result.misc.buffer, result.bytes.buffer);
+    list.push(result.console.buffer, result.author.buffer, result.misc.buffer, result.bytes.buffer);
     for (const file of result.files) list.push(file.bytes.buffer);
   }
   return list;
@@ -81,11 +70,11 @@ async function takeApart({ run, paths }) {
     const bytes = await fileAt(run, input.path);
     if (!bytes || run !== latestRun) return;
     const result = takenApart(module, input, bytes, plan.outFolder, true);
-    result.bytes = bytes;
     if (whole) {
       report.push(result.report + "\n");
       const folder = plan.outFolder + "/" + input.folder;
       addFolders(batch, folder);
+      // The page gets the bytes themselves; the zip keeps a copy.
       for (const file of result.files) batch[folder + "/" + file.name] = file.bytes.slice();
     }
     waiting.push(result);
@@ -101,12 +90,14 @@ async function takeApart({ run, paths }) {
   }
   postMessage({ type: "results", run, results: waiting }, transfers(waiting));
   arriving = new Map();
-  let zip = null;
+  postMessage({ type: "done", run, summary: module.summary() });
+  // After the last result: the page is done taking apart while this is made.
   if (whole) {
     batch[plan.outFolder + ".jsonl"] = new TextEncoder().encode(report.join(""));
-    zip = zipOf(batch);
+    // Stored, as the page stores each file's own.
+    const zip = fflate.zipSync(batch, { level: 0 });
+    postMessage({ type: "batch-zip", run, zip }, [zip.buffer]);
   }
-  postMessage({ type: "done", run, summary: module.summary(), zip }, zip ? [zip.buffer] : []);
 }
 
 async function build({ id, ini, bins, original }) {
@@ -117,7 +108,6 @@ async function build({ id, ini, bins, original }) {
     const name = original.name;
     const input = { path: name, name, folder: module.folderNameFor(name), wantedFolder: "" };
     rebuilt = takenApart(module, input, built.ay, ".", false);
-    rebuilt.bytes = built.ay;
   }
   postMessage({ type: "built", id, built, rebuilt });
 }
