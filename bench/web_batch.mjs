@@ -8,8 +8,9 @@
 // between two frames).
 //
 // Usage: node bench/web_batch.mjs [build/web/site] [build/release/src] [rounds]
-// Needs the web preset's build, the release build, Chromium at /usr/bin/chromium
-// and ../shared/ay-corpus.
+// Needs the web preset's build, the release build, Chromium at /usr/bin/chromium,
+// playwright-core in src/web/node_modules (the web test installs it, or
+// `npm ci` there) and ../shared/ay-corpus.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";

@@ -1,5 +1,9 @@
 // What the page's worker calls: plain JavaScript objects in and out. Texts
-// and file contents cross as bytes (Uint8Array), never as decoded text.
+// and file contents cross as bytes (Uint8Array), never as decoded text. The
+// names of the files tunsnip writes cross as strings of one character a byte
+// (U+0000 to U+00FF): a BIN name may end inside a UTF-8 character, and such a
+// string costs less than an array for a name. The names the page gives (its
+// files' paths) cross as text.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -26,6 +30,19 @@ std::string BytesOf(const val& array) { return array.as<std::string>(); }
 
 std::string TextOf(const val& text) { return text.as<std::string>(); }
 
+// A name's bytes as one character each (std::wstring is UTF-32 here).
+std::wstring NameString(const std::string& bytes) {
+  std::wstring name;
+  for (const char c : bytes) name += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  return name;
+}
+
+std::string NameOf(const val& name) {
+  std::string bytes;
+  for (const wchar_t c : name.as<std::wstring>()) bytes += static_cast<char>(c);
+  return bytes;
+}
+
 val InputObject(const batch::BatchInput& input) {
   val object = val::object();
   object.set("path", input.path);
@@ -44,7 +61,7 @@ val FilesObject(const std::vector<web::OutputFile>& files) {
   val array = val::array();
   for (const web::OutputFile& file : files) {
     val object = val::object();
-    object.set("name", file.name);
+    object.set("name", NameString(file.name));
     object.set("bytes", Bytes(file.bytes));
     array.call<void>("push", object);
   }
@@ -55,7 +72,7 @@ std::vector<web::OutputFile> FilesOf(const val& array) {
   std::vector<web::OutputFile> files;
   const auto count = array["length"].as<unsigned>();
   for (unsigned k = 0; k < count; ++k) {
-    files.push_back({TextOf(array[k]["name"]), BytesOf(array[k]["bytes"])});
+    files.push_back({NameOf(array[k]["name"]), BytesOf(array[k]["bytes"])});
   }
   return files;
 }
@@ -73,7 +90,7 @@ val SongObject(const web::SongView& song) {
     val placed = val::object();
     placed.set("address", block.address);
     placed.set("length", block.length);
-    placed.set("bin", block.bin);
+    placed.set("bin", NameString(block.bin));
     blocks.call<void>("push", placed);
   }
   object.set("blocks", blocks);
@@ -141,7 +158,7 @@ std::string Summary() { return Counts().Summary(); }
 
 val Build(const val& request) {
   const web::Built built = web::Build(web::BuildRequest{
-      {TextOf(request["ini"]["name"]), BytesOf(request["ini"]["bytes"])},
+      {NameOf(request["ini"]["name"]), BytesOf(request["ini"]["bytes"])},
       FilesOf(request["bins"]),
       {TextOf(request["original"]["name"]), BytesOf(request["original"]["bytes"])}});
   val object = val::object();

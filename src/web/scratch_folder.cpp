@@ -44,10 +44,17 @@ common::Failed ScratchFolder::MakeFoldersFor(const std::string& name) {
 
 common::Failed ScratchFolder::Write(const std::string& name, std::string_view bytes) {
   if (auto failed = MakeFoldersFor(name)) return failed;
-  const std::string file = io::JoinPath(path_, name);
-  if (const auto failed = io::WriteWholeFile(file, bytes, true)) {
-    return common::Failure{file, "cannot write: " + failed->text};
-  }
+  // Written from inside the folder, under the very name a program here opens
+  // it by: emscripten's file system makes text of a name's bytes, and bytes
+  // that are no UTF-8 become the same text only from the same name.
+  common::Failed written;
+  const common::Failed entered = RunIn([&] {
+    if (const auto failed = io::WriteWholeFile(name, bytes, true)) {
+      written = common::Failure{io::JoinPath(path_, name), "cannot write: " + failed->text};
+    }
+  });
+  if (entered) return entered;
+  if (written) return written;
   made_.insert(name);
   return std::nullopt;
 }

@@ -8,14 +8,14 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFile
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { basename, join } from "node:path";
+import { basename, dirname, join } from "node:path";
 import { pathToFileURL } from "node:url";
+import { crc32 } from "node:zlib";
 import { after, before, describe, test } from "node:test";
 
 const { SITE, TUNSNIP, TUNSTITCH, TUNSNIP_BATCH, CORPUS, EXAMPLES, WEB_PACKAGE } = process.env;
 const require = createRequire(WEB_PACKAGE);
 const { chromium } = require("playwright-core");
-const { unzipSync } = require("fflate");
 
 const scratch = mkdtempSync(join(tmpdir(), "web-page-test-"));
 const demo = join(EXAMPLES, "demo.ay");
@@ -33,26 +33,49 @@ function nativeTakeApart(file, name = basename(file)) {
   return { status: run.status, console: run.stdout, files: filesIn(folder, [name]) };
 }
 
+// A name as the key of filesIn and unzipped: its bytes, one character each,
+// so that a name that is no UTF-8 keeps every byte.
+const nameKey = (bytes) => Buffer.from(bytes).toString("latin1");
+
 // The files below `folder`, by path, but the ones named in `leaving`.
 function filesIn(folder, leaving = [], prefix = "") {
   const files = new Map();
-  for (const name of readdirSync(folder).sort()) {
-    const path = join(folder, name);
+  const names = readdirSync(folder, { encoding: "buffer" }).sort(Buffer.compare);
+  for (const name of names) {
+    const path = Buffer.concat([Buffer.from(folder), Buffer.from("/"), name]);
     if (statSync(path).isDirectory()) {
-      files.set(prefix + name + "/", null);
-      for (const [below, bytes] of filesIn(path, [], prefix + name + "/")) files.set(below, bytes);
-    } else if (!leaving.includes(name)) {
-      files.set(prefix + name, readFileSync(path));
+      files.set(prefix + nameKey(name) + "/", null);
+      for (const [below, bytes] of filesIn(path, [], prefix + nameKey(name) + "/")) files.set(below, bytes);
+    } else if (!leaving.some((left) => name.equals(Buffer.from(left)))) {
+      files.set(prefix + nameKey(name), readFileSync(path));
     }
   }
   return files;
 }
 
-// A zip's entries as filesIn gives a folder's: folders as "name/" with null.
+// A zip's entries as filesIn gives a folder's, read from its central
+// directory: each stored, its CRC right, its name marked UTF-8 where the
+// bytes are UTF-8 beyond ASCII and unmarked where they are no UTF-8.
 function unzipped(bytes) {
+  const zip = Buffer.from(bytes);
+  const end = zip.lastIndexOf(Buffer.from("PK\x05\x06", "latin1"));
+  assert.ok(end >= 0, "an end of central directory");
   const files = new Map();
-  for (const [name, data] of Object.entries(unzipSync(new Uint8Array(bytes)))) {
-    files.set(name, name.endsWith("/") ? null : Buffer.from(data));
+  let at = zip.readUInt32LE(end + 16);
+  for (let k = 0; k < zip.readUInt16LE(end + 10); ++k) {
+    assert.equal(zip.readUInt32LE(at), 0x02014b50);
+    const [flags, method, crc, size] = [zip.readUInt16LE(at + 8), zip.readUInt16LE(at + 10), zip.readUInt32LE(at + 16), zip.readUInt32LE(at + 20)];
+    const name = zip.subarray(at + 46, at + 46 + zip.readUInt16LE(at + 28));
+    const local = zip.readUInt32LE(at + 42);
+    const start = local + 30 + zip.readUInt16LE(local + 26) + zip.readUInt16LE(local + 28);
+    const data = zip.subarray(start, start + size);
+    assert.equal(method, 0, `${nameKey(name)}: stored`);
+    assert.equal(crc32(data), crc, `${nameKey(name)}: CRC`);
+    const utf8 = name.equals(Buffer.from(name.toString("utf8")));
+    const ascii = name.every((byte) => byte < 0x80);
+    assert.equal(Boolean(flags & 0x800), utf8 && !ascii, `${nameKey(name)}: UTF-8 mark`);
+    files.set(nameKey(name), nameKey(name).endsWith("/") ? null : Buffer.from(data));
+    at += 46 + zip.readUInt16LE(at + 28) + zip.readUInt16LE(at + 30) + zip.readUInt16LE(at + 32);
   }
   return new Map([...files].sort(([a], [b]) => (a < b ? -1 : 1)));
 }
@@ -142,6 +165,14 @@ function failingFiles() {
   });
 }
 
+// The demo under a name in Cyrillic: tunsnip's BIN names take its first three
+// bytes, which end inside a letter, so they are no UTF-8.
+function cyrillicDemo() {
+  const copy = join(mkdtempSync(join(scratch, "cyrillic-")), "\u041c\u0435\u043b\u043e\u0434\u0438\u044f.ay");
+  copyFileSync(demo, copy);
+  return copy;
+}
+
 // ---- The tests
 
 describe("taking apart", () => {
@@ -149,7 +180,7 @@ describe("taking apart", () => {
     const corpus = hasCorpus ? readdirSync(CORPUS).sort().filter((_, k) => k % 16 === 0).map((name) => join(CORPUS, name)) : [];
     if (!hasCorpus) console.log(`# no corpus at ${CORPUS}: the demo and the generated files only`);
     else assert.ok(corpus.length >= 50);
-    const files = [demo, ...corpus, ...failingFiles()];
+    const files = [demo, cyrillicDemo(), ...corpus, ...failingFiles()];
     const page = await openPage();
     await pick(page, files);
 
@@ -183,6 +214,22 @@ describe("taking apart", () => {
     assert.deepEqual(records(report), records(readFileSync(join(folder, "parts.jsonl"))));
     const summary = nativeBatch.stderr.toString().trim().split("\n").at(-1);
     assert.equal(await page.textContent("#summary"), summary.replace(/^tunsnip-batch: /, ""));
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("a file whose BIN names are no UTF-8 builds on the page to the bytes tunstitch builds", async () => {
+    const file = cyrillicDemo();
+    const page = await openPage();
+    // One file alone: its result opens by itself.
+    await pick(page, [file]);
+    await page.click("button.build");
+    await page.waitForSelector(".build-outcome a[download], .build-outcome .build-failure");
+    assert.equal(await page.locator(".build-outcome .build-failure").count(), 0, await page.textContent(".build-outcome"));
+    const built = await download(page, page.locator(".build-outcome a[download]"));
+    const folder = dirname(file);
+    execFileSync(TUNSNIP, [basename(file)], { cwd: folder, stdio: "ignore" });
+    execFileSync(TUNSTITCH, ["-o", "built.ay", basename(file).replace(/\.ay$/, ".INI")], { cwd: folder, stdio: "ignore" });
+    assert.ok(built.bytes.equals(readFileSync(join(folder, "built.ay"))));
     assert.deepEqual(page.errors, []);
   });
 

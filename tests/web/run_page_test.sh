@@ -15,6 +15,9 @@ if ((${#missing[@]})); then
 fi
 cd "$source_dir"
 cmake --workflow --preset web
+# playwright-core, from the npm registry as src/web/package-lock.json pins it.
+[[ -f src/web/node_modules/playwright-core/package.json ]] ||
+  (cd src/web && npm ci --no-audit --no-fund)
 SITE="$source_dir/build/web/site" TUNSNIP=$2 TUNSTITCH=$3 TUNSNIP_BATCH=$4 \
   CORPUS="$source_dir/../shared/ay-corpus" EXAMPLES="$source_dir/examples" \
   WEB_PACKAGE="$source_dir/src/web/package.json" \

@@ -118,17 +118,10 @@ function downloadLink(make, name, text) {
   return link;
 }
 
-// ---- Zip files
-
-// Stored, not deflated: the bytes are the point, and storing is many times faster.
-const zipOf = (entries) => fflate.zipSync(entries, { level: 0 });
-
-// A result's own zip: its files, by name.
-function resultZip(result) {
-  const entries = {};
-  for (const file of result.files) entries[file.name] = file.bytes;
-  return zipOf(entries);
-}
+// The names of the files tunsnip writes come as the bytes it wrote, one
+// character a byte; they are shown as UTF-8 (a byte that is none as U+FFFD).
+const nameDecoder = new TextDecoder("utf-8");
+const nameText = (name) => nameDecoder.decode(nameBytes(name));
 
 // ---- Memory map
 
@@ -168,7 +161,7 @@ function memoryMap(song, sharedBins) {
     );
   }
   song.blocks.forEach((block, k) => {
-    const shared = sharedBins.has(block.bin);
+    const shared = sharedBins.has(block.key);
     const rect = svg("rect", {
       class: shared ? "block shared" : "block", tabindex: "0",
       x: x(block.address), y: kTop + lanes[k] * kLane, height: kLane - 3,
@@ -192,18 +185,22 @@ function memoryMap(song, sharedBins) {
 }
 
 function songsView(result) {
+  // Each block's BIN name as text, and as the key that tells it apart.
+  const songs = result.songs.map((song) => ({
+    ...song, blocks: song.blocks.map((block) => ({ ...block, bin: nameText(block.bin), key: block.bin })),
+  }));
   const sharedBins = new Set();
   const seen = new Map();
-  result.songs.forEach((song, k) => {
-    for (const block of song.blocks) {
-      if (seen.has(block.bin) && seen.get(block.bin) !== k) sharedBins.add(block.bin);
-      seen.set(block.bin, seen.get(block.bin) ?? k);
+  songs.forEach((song, k) => {
+    for (const { key } of song.blocks) {
+      if (seen.has(key) && seen.get(key) !== k) sharedBins.add(key);
+      seen.set(key, seen.get(key) ?? k);
     }
   });
   const table = element("table", { class: "songs" }, element("tr", {},
     ...["#", "Name", "Registers (high, low)", "Stack", "Init", "Interrupt", "Blocks"].map((h) => element("th", {}, h))));
   const maps = element("div", {});
-  result.songs.forEach((song, k) => {
+  songs.forEach((song, k) => {
     table.append(element("tr", {},
       element("td", {}, String(k)), element("td", {}, shownText(song.name)),
       element("td", { class: "mono" }, `${hex(song.highRegister, 2)}, ${hex(song.lowRegister, 2)}`),
@@ -241,12 +238,14 @@ let nextBuild = 0;
 const pendingBuilds = new Map();
 
 function editorView(result, original) {
-  const iniFile = result.files.find((file) => /\.INI$/.test(file.name));
+  const iniFile = result.files.find((file) => file.name.endsWith(".INI"));
   if (!iniFile) return element("div");
-  const bins = new Map(result.files.filter((file) => file !== iniFile).map((file) => [file.name, file.bytes]));
+  const iniName = nameText(iniFile.name);
+  // Each BIN file by its name as tunsnip wrote it, its content replaceable.
+  const bins = result.files.filter((file) => file !== iniFile).map(({ name, bytes }) => ({ name, bytes }));
   let iniBytes = iniFile.bytes;
   const gutter = element("div", { class: "gutter mono", "aria-hidden": "true" });
-  const textarea = element("textarea", { class: "ini", spellcheck: "false", "aria-label": iniFile.name, rows: "20" });
+  const textarea = element("textarea", { class: "ini", spellcheck: "false", "aria-label": iniName, rows: "20" });
   const fitGutter = () => {
     const count = textarea.value.split("\n").length;
     if (gutter.childElementCount !== count) {
@@ -271,11 +270,12 @@ function editorView(result, original) {
   editors.push(editor);
 
   const binList = element("ul", { class: "bins" });
-  for (const name of bins.keys()) {
-    const size = element("span", { class: "hint" }, ` ${bins.get(name).length} bytes`);
+  for (const bin of bins) {
+    const name = nameText(bin.name);
+    const size = element("span", { class: "hint" }, ` ${bin.bytes.length} bytes`);
     const item = element("li", { "data-bin": name }, element("code", {}, name), size, " \u2014 drop a file here to replace it, or ");
     const replace = (file) => file.arrayBuffer().then((buffer) => {
-      bins.set(name, new Uint8Array(buffer));
+      bin.bytes = new Uint8Array(buffer);
       size.textContent = ` ${buffer.byteLength} bytes, from ${file.name}`;
       item.classList.add("replaced");
     });
@@ -319,14 +319,14 @@ function editorView(result, original) {
     worker.postMessage({
       type: "build", id,
       ini: { name: iniFile.name, bytes },
-      bins: [...bins].map(([name, binBytes]) => ({ name, bytes: binBytes })),
+      bins,
       original,
     });
   });
   editor.redecode();
   return element("div", { class: "edit" },
     element("h3", {}, "Edit and build"),
-    element("p", { class: "hint" }, `${iniFile.name}: a CR LF pair is a line end; any other control byte shows as its control picture (U+2400 to U+2421) and is written back as the byte it was.`),
+    element("p", { class: "hint" }, `${iniName}: a CR LF pair is a line end; any other control byte shows as its control picture (U+2400 to U+2421) and is written back as the byte it was.`),
     element("div", { class: "editor" }, gutter, textarea),
     element("p", {}, "BIN files:"), binList, button, outcome);
 }
@@ -367,7 +367,7 @@ function resultRow(result) {
   row.append(element("summary", {},
     element("span", { class: "name mono" }, result.input.path),
     element("span", { class: "outcome" }, result.outcome === "done" ? "done" : result.said || result.outcome),
-    downloadLink(() => resultZip(result), zipName, zipName)));
+    downloadLink(() => zipFiles(result.files.map(({ name, bytes }) => ({ name: nameBytes(name), bytes }))), zipName, zipName)));
   row.addEventListener("toggle", () => {
     if (!row.open || row.dataset.shown) return;
     row.dataset.shown = "yes";

@@ -12,10 +12,36 @@ core.then(() => postMessage({ type: "ready" }));
 // Results wait here until this much time has passed since the last batch.
 const kBatchMilliseconds = 40;
 
-// Every folder the batch makes for an input, from the output folder down.
-function addFolders(entries, path) {
-  const parts = path.split("/");
-  for (let k = 1; k <= parts.length; ++k) entries[parts.slice(0, k).join("/") + "/"] = new Uint8Array(0);
+const utf8 = new TextEncoder();
+
+// The zip of a whole run, laid out as tunsnip-batch lays out its folders.
+class BatchZip {
+  constructor() {
+    this.entries = [];
+    this.folders = new Set();
+  }
+
+  // Every folder the batch makes for an input, from the output folder down,
+  // then the input's files, copied: the page gets the bytes themselves.
+  add(folder, files) {
+    const parts = folder.split("/");
+    for (let k = 1; k <= parts.length; ++k) {
+      const path = parts.slice(0, k).join("/") + "/";
+      if (!this.folders.has(path)) this.entries.push({ name: utf8.encode(path) });
+      this.folders.add(path);
+    }
+    const prefix = utf8.encode(folder + "/");
+    for (const file of files) {
+      const name = new Uint8Array(prefix.length + file.name.length);
+      name.set(prefix);
+      name.set(nameBytes(file.name), prefix.length);
+      this.entries.push({ name, bytes: file.bytes.slice() });
+    }
+  }
+
+  zip(report, reportBytes) {
+    return zipFiles([...this.entries, { name: utf8.encode(report), bytes: reportBytes }]);
+  }
 }
 
 function takenApart(module, input, bytes, outFolder, counted) {
@@ -62,7 +88,7 @@ async function takeApart({ run, paths }) {
   postMessage({ type: "plan", run, count: plan.inputs.length, outFolder: plan.outFolder });
   // One file alone gets no zip of the whole: its own is that.
   const whole = paths.length > 1 || plan.inputs.length > 1;
-  const batch = {};
+  const batch = new BatchZip();
   const report = [];
   let waiting = [];
   let last = performance.now();
@@ -72,10 +98,7 @@ async function takeApart({ run, paths }) {
     const result = takenApart(module, input, bytes, plan.outFolder, true);
     if (whole) {
       report.push(result.report + "\n");
-      const folder = plan.outFolder + "/" + input.folder;
-      addFolders(batch, folder);
-      // The page gets the bytes themselves; the zip keeps a copy.
-      for (const file of result.files) batch[folder + "/" + file.name] = file.bytes.slice();
+      batch.add(plan.outFolder + "/" + input.folder, result.files);
     }
     waiting.push(result);
     if (performance.now() - last >= kBatchMilliseconds) {
@@ -93,9 +116,7 @@ async function takeApart({ run, paths }) {
   postMessage({ type: "done", run, summary: module.summary() });
   // After the last result: the page is done taking apart while this is made.
   if (whole) {
-    batch[plan.outFolder + ".jsonl"] = new TextEncoder().encode(report.join(""));
-    // Stored, as the page stores each file's own.
-    const zip = fflate.zipSync(batch, { level: 0 });
+    const zip = batch.zip(plan.outFolder + ".jsonl", utf8.encode(report.join("")));
     postMessage({ type: "batch-zip", run, zip }, [zip.buffer]);
   }
 }
