@@ -62,7 +62,16 @@ function unzipped(bytes) {
   assert.ok(end >= 0, "an end of central directory");
   const files = new Map();
   let at = zip.readUInt32LE(end + 16);
-  for (let k = 0; k < zip.readUInt16LE(end + 10); ++k) {
+  let count = zip.readUInt16LE(end + 10);
+  if (count === 0xffff) {
+    // Zip64: the count is in the record the locator before the end points at.
+    assert.equal(zip.readUInt32LE(end - 20), 0x07064b50, "a Zip64 locator");
+    const end64 = Number(zip.readBigUInt64LE(end - 12));
+    assert.equal(zip.readUInt32LE(end64), 0x06064b50, "a Zip64 end record");
+    count = Number(zip.readBigUInt64LE(end64 + 32));
+    at = Number(zip.readBigUInt64LE(end64 + 48));
+  }
+  for (let k = 0; k < count; ++k) {
     assert.equal(zip.readUInt32LE(at), 0x02014b50);
     const [flags, method, crc, size] = [zip.readUInt16LE(at + 8), zip.readUInt16LE(at + 10), zip.readUInt32LE(at + 16), zip.readUInt32LE(at + 20)];
     const name = zip.subarray(at + 46, at + 46 + zip.readUInt16LE(at + 28));
@@ -231,6 +240,21 @@ describe("taking apart", () => {
     execFileSync(TUNSTITCH, ["-o", "built.ay", basename(file).replace(/\.ay$/, ".INI")], { cwd: folder, stdio: "ignore" });
     assert.ok(built.bytes.equals(readFileSync(join(folder, "built.ay"))));
     assert.deepEqual(page.errors, []);
+  });
+
+  test("a zip of more than 65,535 entries keeps them all", async () => {
+    const page = await openPage();
+    const count = 70000;
+    const zip = await page.evaluate((count) => {
+      const bytes = zipFiles(Array.from({ length: count }, (_, k) =>
+        ({ name: new TextEncoder().encode(`f${k}`), bytes: new Uint8Array([k & 0xff, k >> 8]) })));
+      let text = "";
+      for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+      return btoa(text);
+    }, count);
+    const files = unzipped(Buffer.from(zip, "base64"));
+    assert.equal(files.size, count);
+    assert.deepEqual([...files.get("f69999")], [69999 & 0xff, (69999 >> 8) & 0xff]);
   });
 
   test("a file turned down shows its status in words, as the batch says it", async () => {
