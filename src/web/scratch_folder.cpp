@@ -54,9 +54,7 @@ common::Failed ScratchFolder::Write(const std::string& name, std::string_view by
     }
   });
   if (entered) return entered;
-  if (written) return written;
-  made_.insert(name);
-  return std::nullopt;
+  return written;
 }
 
 common::Failed ScratchFolder::Place(const std::string& name) {

@@ -40,6 +40,7 @@ class ScratchFolder {
   common::Failed MakeFoldersFor(const std::string& name);
 
   std::string path_;
+  // What was made below the folder: its folders, and the files Place made.
   std::set<std::string> made_;
 };
 

@@ -247,7 +247,7 @@ describe("taking apart", () => {
     const count = 70000;
     const zip = await page.evaluate((count) => {
       const bytes = zipFiles(Array.from({ length: count }, (_, k) =>
-        ({ name: new TextEncoder().encode(`f${k}`), bytes: new Uint8Array([k & 0xff, k >> 8]) })));
+        ({ name: `f${k}`, bytes: new Uint8Array([k & 0xff, k >> 8]) })));
       let text = "";
       for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
       return btoa(text);

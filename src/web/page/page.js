@@ -131,9 +131,10 @@ const kTop = 26;
 const x = (address) => (address / 65536) * kMapWidth;
 
 function blockCaption(block) {
-  if (block.length === 0) return `${block.bin}: 0 bytes at ${addressText(block.address)}`;
+  const bin = nameText(block.bin);
+  if (block.length === 0) return `${bin}: 0 bytes at ${addressText(block.address)}`;
   const last = block.address + block.length - 1;
-  return `${block.bin}: ${block.address}\u2013${last} (${hex(block.address)}\u2013${hex(last)}), ${block.length} bytes`;
+  return `${bin}: ${block.address}\u2013${last} (${hex(block.address)}\u2013${hex(last)}), ${block.length} bytes`;
 }
 
 // One lane per block that would cover another, so that none hides one.
@@ -161,13 +162,13 @@ function memoryMap(song, sharedBins) {
     );
   }
   song.blocks.forEach((block, k) => {
-    const shared = sharedBins.has(block.key);
+    const shared = sharedBins.has(block.bin);
     const rect = svg("rect", {
       class: shared ? "block shared" : "block", tabindex: "0",
       x: x(block.address), y: kTop + lanes[k] * kLane, height: kLane - 3,
       // A few bytes still show: most blocks are small beside 64 KiB.
       width: Math.max(x(Math.min(block.address + block.length, 65536)) - x(block.address), 3),
-      "data-address": block.address, "data-length": block.length, "data-bin": block.bin,
+      "data-address": block.address, "data-length": block.length, "data-bin": nameText(block.bin),
     }, svg("title", {}, blockCaption(block) + (shared ? ", shared with another song" : "")));
     const show = () => (caption.textContent = blockCaption(block) + (shared ? " \u2014 shared" : ""));
     rect.addEventListener("mouseenter", show);
@@ -185,29 +186,25 @@ function memoryMap(song, sharedBins) {
 }
 
 function songsView(result) {
-  // Each block's BIN name as text, and as the key that tells it apart.
-  const songs = result.songs.map((song) => ({
-    ...song, blocks: song.blocks.map((block) => ({ ...block, bin: nameText(block.bin), key: block.bin })),
-  }));
   const sharedBins = new Set();
   const seen = new Map();
-  songs.forEach((song, k) => {
-    for (const { key } of song.blocks) {
-      if (seen.has(key) && seen.get(key) !== k) sharedBins.add(key);
-      seen.set(key, seen.get(key) ?? k);
+  result.songs.forEach((song, k) => {
+    for (const block of song.blocks) {
+      if (seen.has(block.bin) && seen.get(block.bin) !== k) sharedBins.add(block.bin);
+      seen.set(block.bin, seen.get(block.bin) ?? k);
     }
   });
   const table = element("table", { class: "songs" }, element("tr", {},
     ...["#", "Name", "Registers (high, low)", "Stack", "Init", "Interrupt", "Blocks"].map((h) => element("th", {}, h))));
   const maps = element("div", {});
-  songs.forEach((song, k) => {
+  result.songs.forEach((song, k) => {
     table.append(element("tr", {},
       element("td", {}, String(k)), element("td", {}, shownText(song.name)),
       element("td", { class: "mono" }, `${hex(song.highRegister, 2)}, ${hex(song.lowRegister, 2)}`),
       element("td", { class: "mono" }, addressText(song.stack)),
       element("td", { class: "mono" }, song.init ? addressText(song.init) : "0 (first block)"),
       element("td", { class: "mono" }, addressText(song.interrupt)),
-      element("td", { class: "mono" }, song.blocks.map((b) => `${b.bin} at ${hex(b.address)}, ${b.length}`).join("; "))));
+      element("td", { class: "mono" }, song.blocks.map((b) => `${nameText(b.bin)} at ${hex(b.address)}, ${b.length}`).join("; "))));
     maps.append(element("h4", {}, `Song ${k}: `, shownText(song.name)), memoryMap(song, sharedBins));
   });
   const legend = element("p", { class: "legend hint" },
@@ -367,7 +364,7 @@ function resultRow(result) {
   row.append(element("summary", {},
     element("span", { class: "name mono" }, result.input.path),
     element("span", { class: "outcome" }, result.outcome === "done" ? "done" : result.said || result.outcome),
-    downloadLink(() => zipFiles(result.files.map(({ name, bytes }) => ({ name: nameBytes(name), bytes }))), zipName, zipName)));
+    downloadLink(() => zipFiles(result.files), zipName, zipName)));
   row.addEventListener("toggle", () => {
     if (!row.open || row.dataset.shown) return;
     row.dataset.shown = "yes";

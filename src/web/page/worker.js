@@ -12,8 +12,6 @@ core.then(() => postMessage({ type: "ready" }));
 // Results wait here until this much time has passed since the last batch.
 const kBatchMilliseconds = 40;
 
-const utf8 = new TextEncoder();
-
 // The zip of a whole run, laid out as tunsnip-batch lays out its folders.
 class BatchZip {
   constructor() {
@@ -24,23 +22,17 @@ class BatchZip {
   // Every folder the batch makes for an input, from the output folder down,
   // then the input's files, copied: the page gets the bytes themselves.
   add(folder, files) {
-    const parts = folder.split("/");
+    const parts = nameOfText(folder).split("/");
     for (let k = 1; k <= parts.length; ++k) {
       const path = parts.slice(0, k).join("/") + "/";
-      if (!this.folders.has(path)) this.entries.push({ name: utf8.encode(path) });
+      if (!this.folders.has(path)) this.entries.push({ name: path });
       this.folders.add(path);
     }
-    const prefix = utf8.encode(folder + "/");
-    for (const file of files) {
-      const name = new Uint8Array(prefix.length + file.name.length);
-      name.set(prefix);
-      name.set(nameBytes(file.name), prefix.length);
-      this.entries.push({ name, bytes: file.bytes.slice() });
-    }
+    for (const file of files) this.entries.push({ name: parts.join("/") + "/" + file.name, bytes: file.bytes.slice() });
   }
 
-  zip(report, reportBytes) {
-    return zipFiles([...this.entries, { name: utf8.encode(report), bytes: reportBytes }]);
+  zip(report, reportText) {
+    return zipFiles([...this.entries, { name: nameOfText(report), bytes: new TextEncoder().encode(reportText) }]);
   }
 }
 
@@ -116,7 +108,7 @@ async function takeApart({ run, paths }) {
   postMessage({ type: "done", run, summary: module.summary() });
   // After the last result: the page is done taking apart while this is made.
   if (whole) {
-    const zip = batch.zip(plan.outFolder + ".jsonl", utf8.encode(report.join("")));
+    const zip = batch.zip(plan.outFolder + ".jsonl", report.join(""));
     postMessage({ type: "batch-zip", run, zip }, [zip.buffer]);
   }
 }

@@ -5,8 +5,10 @@
 // a name is marked as UTF-8 only where it is, and otherwise kept as it is.
 "use strict";
 
-// A name that came from the module as one character a byte, as its bytes.
+// A name is a string of one character a byte (U+0000 to U+00FF), as names
+// come from the module; these turn it into its bytes, and a text into one.
 const nameBytes = (name) => Uint8Array.from(name, (char) => char.charCodeAt(0));
+const nameOfText = (text) => String.fromCharCode(...new TextEncoder().encode(text));
 
 const zipFiles = (() => {
   const crcTable = new Int32Array(256).map((_, byte) => {
@@ -34,15 +36,15 @@ const zipFiles = (() => {
   const kDosDate = 0x21;
   const kMost32 = 0xffffffff;
 
-  // `entries`: [{ name, bytes }], the name a Uint8Array; a folder's name ends
-  // in "/" and it has no bytes. Throws where the zip would pass 4 GiB.
+  // `entries`: [{ name, bytes }], the name as above; a folder's name ends in
+  // "/" and it has no bytes. Throws where the zip would pass 4 GiB.
   return (entries) => {
     const records = entries.map(({ name, bytes = new Uint8Array(0) }) => ({
-      name,
+      name: nameBytes(name),
       bytes,
       crc: crc32(bytes),
-      flags: name.some((byte) => byte >= 0x80) && isUtf8(name) ? kUtf8Name : 0,
-      folder: name.at(-1) === 0x2f,
+      flags: /[\x80-\xff]/.test(name) && isUtf8(nameBytes(name)) ? kUtf8Name : 0,
+      folder: name.endsWith("/"),
     }));
     const localSize = records.reduce((sum, { name, bytes }) => sum + 30 + name.length + bytes.length, 0);
     const directorySize = records.reduce((sum, { name }) => sum + 46 + name.length, 0);
