@@ -102,6 +102,14 @@ constexpr std::uint16_t CutBlockLength(std::uint16_t address, std::uint16_t stor
   return static_cast<std::uint16_t>(length);
 }
 
+// The address a song's init routine starts at: as stored, or the first
+// block's load address where the stored one is 0 and there is a block (no
+// block loads at 0, so only the first can stand in for it).
+constexpr std::uint16_t InitAddressOf(std::uint16_t stored, std::size_t block_count,
+                                      std::uint16_t first_block_address) {
+  return stored == 0 && block_count > 0 ? first_block_address : stored;
+}
+
 TAyHeader DecodeHeader(std::span<const std::uint8_t, TAyHeader::kSize> bytes);
 TSongEntry DecodeSongEntry(std::span<const std::uint8_t, TSongEntry::kSize> bytes);
 TSongData DecodeSongData(std::span<const std::uint8_t, TSongData::kSize> bytes);

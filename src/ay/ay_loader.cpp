@@ -110,8 +110,8 @@ void ReadSong(std::int32_t entry_position, const TSongEntry& entry) {
     ReadBlock(list, load);
   }
   song.BlockCount = static_cast<std::int32_t>(list.BlockAddrs.size());
-  // No load address is 0, so only the first block can stand in for an InitAddr of 0.
-  if (song.InitAddr == 0 && song.BlockCount > 0) song.InitAddr = list.BlockAddrs.front();
+  song.InitAddr = InitAddressOf(song.InitAddr, list.BlockAddrs.size(),
+                                list.BlockAddrs.empty() ? 0 : list.BlockAddrs.front());
   song.Blocks =
       KeepOnce(State().block_lists, State().lists_read_at, list_position, std::move(list));
 }

@@ -46,7 +46,9 @@ void StartRun();
 // instead, and every create refuses it as the held input it stands for. Its
 // creates also refuse what is no regular file: a link (ELOOP), so that no
 // write leaves the folder, and a device or FIFO (ENXIO or EPERM), which are
-// never waited for.
+// never waited for; an existing regular file is replaced by a new one, never
+// written through. Its input is read only when it is a regular file: a FIFO
+// is refused as a pipe is (ESPIPE), a device with ENODEV, without waiting.
 struct RunPlace {
   std::string folder;
   std::string input_name;

@@ -92,7 +92,15 @@ FailureCode Create(const std::string& name, int flags, Handle& handle) {
   if (State().folder == AT_FDCWD) return Open(name, flags | O_CREAT | O_TRUNC, handle);
   // A placed run writes regular files in its folder and nothing else. A FIFO
   // without a reader refuses a non-blocking open (ENXIO); truncating a device
-  // or a FIFO changes nothing.
+  // or a FIFO changes nothing. A regular file is replaced by a new one, never
+  // written through: another name of it (a hard link, a snapshot made with
+  // cp -al, another input) keeps its bytes.
+  struct stat existing {};
+  if (fstatat(State().folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(existing.st_mode)) {
+    if (unlinkat(State().folder, name.c_str(), 0) != 0) return LastError();
+    flags |= O_EXCL;
+  }
   if (const FailureCode failed =
           Open(name, flags | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, handle)) {
     return failed;
@@ -175,9 +183,19 @@ ConsoleState StartProcess() {
 }
 
 FailureCode OpenForReading(const std::string& name, Handle& handle, bool& console_is_input) {
-  if (const FailureCode failed = Open(name, O_RDONLY, handle)) return failed;
+  // A placed run is one of many: a FIFO without a writer, or a terminal, must
+  // not hold it up, so it opens without waiting and reads regular files only.
+  const bool placed = State().folder != AT_FDCWD;
+  if (const FailureCode failed = Open(name, O_RDONLY | (placed ? O_NONBLOCK : 0), handle)) {
+    return failed;
+  }
   struct stat status {};
   if (fstat(Descriptor(handle), &status) != 0) return LastError();
+  if (placed && !S_ISREG(status.st_mode)) {
+    Close(handle);
+    // What tunsnip itself ends with for a pipe: it cannot seek in one.
+    return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ? ESPIPE : ENODEV;
+  }
   console_is_input = State().console_file && State().console_file->device == status.st_dev &&
                      State().console_file->inode == status.st_ino;
   if (console_is_input) {

@@ -94,7 +94,16 @@ FailureCode Open(const std::string& name, DWORD access, DWORD sharing, DWORD dis
 
 FailureCode Create(const std::string& name, DWORD access, DWORD sharing, Handle& handle) {
   if (const FailureCode refused = RefuseHeldFile(name)) return refused;
-  return Open(name, access, sharing, CREATE_ALWAYS, handle);
+  if (State().folder.empty()) return Open(name, access, sharing, CREATE_ALWAYS, handle);
+  // A placed run replaces a file of its folder by a new one, never writing
+  // through it: another name of it (a hard link, another input) keeps its bytes.
+  const DWORD attributes = GetFileAttributesA(Resolved(name).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+      DeleteFileA(Resolved(name).c_str()) == 0) {
+    return LastError();
+  }
+  return Open(name, access, sharing, CREATE_NEW, handle);
 }
 
 // A failed run leaves its files open for the system to release; a later run in

@@ -22,6 +22,10 @@ SystemError LastSystemError();
 // What the system says of a name that leads nowhere.
 SystemError NothingThereError();
 
+// What is said of a name that leads to a FIFO, a device or a socket where a
+// regular file is to be read: such a thing may never end, or never answer.
+SystemError NotARegularFileError();
+
 // True when `error` says a name was refused because something has it already.
 bool SaysItExists(const SystemError& error);
 

@@ -13,6 +13,10 @@ SystemError LastSystemError() { return SystemErrorOf(static_cast<std::uint32_t>(
 
 SystemError NothingThereError() { return SystemErrorOf(ENOENT); }
 
+SystemError NotARegularFileError() {
+  return SystemError{EINVAL, "not a regular file (a FIFO, a device or a socket is never read)"};
+}
+
 bool SaysItExists(const SystemError& error) { return error.code == EEXIST; }
 
 }  // namespace io

@@ -22,6 +22,11 @@ SystemError LastSystemError() { return SystemErrorOf(GetLastError()); }
 
 SystemError NothingThereError() { return SystemErrorOf(ERROR_FILE_NOT_FOUND); }
 
+SystemError NotARegularFileError() {
+  return SystemError{ERROR_INVALID_FUNCTION,
+                     "not a regular file (a pipe or a device is never read)"};
+}
+
 bool SaysItExists(const SystemError& error) {
   return error.code == ERROR_ALREADY_EXISTS || error.code == ERROR_FILE_EXISTS;
 }

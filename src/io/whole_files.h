@@ -20,9 +20,10 @@ void StartWholeFileRun();
 
 inline constexpr std::size_t kWholeFile = std::numeric_limits<std::size_t>::max() - 1;
 
-// Reads the file `name` into `bytes`, but never more than `most` + 1 bytes:
-// a file that holds more (a device that never ends included) leaves `bytes`
-// longer than `most`, and memory stays bounded whatever `name` leads to.
+// Reads the regular file `name` into `bytes`, but never more than `most` + 1
+// bytes: a file that holds more leaves `bytes` longer than `most`, and memory
+// stays bounded. A FIFO, a device or a socket is refused without waiting for
+// it (NotARegularFileError).
 std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes,
                                          std::size_t most = kWholeFile);
 
@@ -36,6 +37,10 @@ EntryKind KindAt(const std::string& name);
 // True when `one` and `other` both exist and lead to the same file, under
 // any of its names.
 bool IsSameFile(const std::string& one, const std::string& other);
+
+// True when standard output writes to the file that `name` leads to, under
+// any of its names: reading it would read what the run itself writes.
+bool IsStandardOutput(const std::string& name);
 
 // A file written under a short name of its own beside `name` (any name the
 // system takes leaves room for it) and renamed to `name` once complete and
@@ -54,7 +59,8 @@ class FileBeside {
   // Stores, closes and renames it into place. With `replace` false the rename
   // itself refuses (EEXIST) a `name` that exists at that moment; with it,
   // only a regular file is replaced, never a link, a device, a FIFO or a
-  // folder. On failure the new file is removed.
+  // folder, and the new file keeps its permission bits (and, where the
+  // system lets it, its owner). On failure the new file is removed.
   std::optional<SystemError> Commit(bool replace);
 
  private:

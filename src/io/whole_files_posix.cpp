@@ -54,8 +54,17 @@ void StartWholeFileRun() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes,
                                          std::size_t most) {
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd == -1) return LastError();
+  struct stat status {};
+  const bool known = fstat(fd, &status) == 0;
+  if (!known || !S_ISREG(status.st_mode)) {
+    const SystemError error = !known                    ? LastError()
+                              : S_ISDIR(status.st_mode) ? SystemErrorOf(EISDIR)
+                                                        : NotARegularFileError();
+    close(fd);
+    return error;
+  }
   bytes.clear();
   char buffer[65536];
   while (bytes.size() <= most) {
@@ -91,6 +100,14 @@ bool IsSameFile(const std::string& one, const std::string& other) {
   struct stat second {};
   return stat(one.c_str(), &first) == 0 && stat(other.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool IsStandardOutput(const std::string& name) {
+  struct stat output {};
+  struct stat file {};
+  return fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) &&
+         stat(name.c_str(), &file) == 0 && output.st_dev == file.st_dev &&
+         output.st_ino == file.st_ino;
 }
 
 FileBeside::~FileBeside() {
@@ -132,6 +149,16 @@ std::optional<SystemError> FileBeside::Write(std::string_view bytes) {
 }
 
 std::optional<SystemError> FileBeside::Commit(bool replace) {
+  struct stat replaced {};
+  const bool replacing = replace && lstat(name_.c_str(), &replaced) == 0;
+  if (replacing && S_ISREG(replaced.st_mode)) {
+    // Whoever may read or change the old file may do so with the new one.
+    // Only root may give a file away; for anyone else the owner stays theirs.
+    if (fchown(descriptor_, replaced.st_uid, replaced.st_gid) != 0 && errno != EPERM) {
+      return LastError();
+    }
+    if (fchmod(descriptor_, replaced.st_mode & 07777) != 0) return LastError();
+  }
   if (fsync(descriptor_) != 0) return LastError();
   const int fd = descriptor_;
   descriptor_ = -1;

@@ -36,6 +36,10 @@ std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& b
   const HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return NotARegularFileError();
+  }
   bytes.clear();
   char buffer[65536];
   while (bytes.size() <= most) {
@@ -82,6 +86,17 @@ bool IsSameFile(const std::string& one, const std::string& other) {
                     first_identity.Designates(second_identity);
   CloseHandle(first);
   if (second != INVALID_HANDLE_VALUE) CloseHandle(second);
+  return same;
+}
+
+bool IsStandardOutput(const std::string& name) {
+  FileIdentity output;
+  FileIdentity file;
+  if (!IdentityOf(GetStdHandle(STD_OUTPUT_HANDLE), output)) return false;
+  const HANDLE query = OpenToQuery(name);
+  if (query == INVALID_HANDLE_VALUE) return false;
+  const bool same = IdentityOf(query, file) && output.Designates(file);
+  CloseHandle(query);
   return same;
 }
 
