@@ -1,5 +1,8 @@
 #include "stitch/original.h"
 
+#include <functional>
+#include <vector>
+
 #include "ini/ini_vocabulary.h"
 
 namespace stitch {
@@ -15,6 +18,45 @@ void Take(TStitchSong& song, const ay::TImageSong& original) {
   if (!song.ChannelMap) song.ChannelMap = original.Data.ChannelMap;
   if (!song.SongLength) song.SongLength = ay::SwapWord(original.Data.SongLength);
   if (!song.FadeLength) song.FadeLength = ay::SwapWord(original.Data.FadeLength);
+}
+
+// Where the song starts, runs and keeps its stack, and where its blocks load.
+bool SameShape(const TStitchSong& song, const ay::TImageSong& original) {
+  if (song.Stack != ay::SwapWord(original.Points.StackAddr) ||
+      song.Init != ay::InitAddressOf(ay::SwapWord(original.Points.InitAddr), original.Blocks.size(),
+                                     original.Blocks.empty() ? 0 : original.Blocks[0].Address) ||
+      song.Interrupt != ay::SwapWord(original.Points.InterruptAddr) ||
+      song.HighReg != original.Data.HighRegByte || song.LowReg != original.Data.LowRegByte ||
+      song.Blocks.size() != original.Blocks.size()) {
+    return false;
+  }
+  for (std::size_t b = 0; b < song.Blocks.size(); ++b) {
+    if (song.Blocks[b].Address != original.Blocks[b].Address) return false;
+  }
+  return true;
+}
+
+bool SameBytes(const TStitchSong& song, const ay::TImageSong& original,
+               std::string_view original_bytes, const std::map<std::string, std::string>& bins) {
+  for (std::size_t b = 0; b < song.Blocks.size(); ++b) {
+    const ay::TImageBlock& block = original.Blocks[b];
+    const auto bin = bins.find(song.Blocks[b].BinName);
+    if (bin == bins.end() ||
+        bin->second !=
+            original_bytes.substr(static_cast<std::size_t>(block.Offset), block.Length)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Join(const std::vector<std::string>& words) {
+  std::string joined;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) joined += i + 1 == words.size() ? " and " : ", ";
+    joined += words[i];
+  }
+  return joined;
 }
 
 }  // namespace
@@ -34,29 +76,114 @@ KnownTexts KnownTextsOf(const ay::TAyImage& original) {
   return known;
 }
 
-SongMatch TakeFromOriginal(TStitchTune& tune, const ay::TAyImage& original) {
+std::size_t MatchSongs(TStitchTune& tune, const ay::TAyImage& original,
+                       std::string_view original_bytes,
+                       const std::map<std::string, std::string>& bins) {
+  using Test = std::function<bool(const TStitchSong&, const ay::TImageSong&)>;
+  const Test same_song = [&](const TStitchSong& song, const ay::TImageSong& was) {
+    return SameShape(song, was) && SameBytes(song, was, original_bytes, bins);
+  };
+  const Test same_name = [](const TStitchSong& song, const ay::TImageSong& was) {
+    return song.Name == was.Name;
+  };
+  const std::vector<Test> passes = {
+      [&](const TStitchSong& song, const ay::TImageSong& was) {
+        return same_name(song, was) && same_song(song, was);
+      },
+      same_song,
+      [&](const TStitchSong& song, const ay::TImageSong& was) {
+        return same_name(song, was) && SameShape(song, was);
+      },
+  };
+  for (TStitchSong& song : tune.Songs) song.OriginalSong = -1;
+  std::vector<bool> taken(original.Songs.size(), false);
+  std::size_t matched = 0;
+  for (const Test& matches : passes) {
+    for (TStitchSong& song : tune.Songs) {
+      if (song.OriginalSong >= 0) continue;
+      // A song the INI lists twice is that song twice: it may be taken again,
+      // but only when no other song fits.
+      int again = -1;
+      for (std::size_t o = 0; o < original.Songs.size(); ++o) {
+        if (!matches(song, original.Songs[o])) continue;
+        if (!taken[o]) {
+          song.OriginalSong = static_cast<int>(o);
+          break;
+        }
+        if (again < 0) again = static_cast<int>(o);
+      }
+      if (song.OriginalSong < 0) song.OriginalSong = again;
+      if (song.OriginalSong < 0) continue;
+      taken[static_cast<std::size_t>(song.OriginalSong)] = true;
+      ++matched;
+    }
+  }
+  return matched;
+}
+
+void TakeFromOriginal(TStitchTune& tune, const ay::TAyImage& original) {
   if (!tune.FileVersion) tune.FileVersion = original.Header.FileVersion;
   if (!tune.PlayerVersion) tune.PlayerVersion = original.Header.PlayerVersion;
-  SongMatch match;
-  match.by_position = tune.Songs.size() == original.Songs.size();
-  std::vector<bool> taken(original.Songs.size(), false);
-  for (std::size_t s = 0; s < tune.Songs.size(); ++s) {
-    TStitchSong& song = tune.Songs[s];
-    std::size_t found = original.Songs.size();
-    if (match.by_position) {
-      found = s;
-    } else {
-      for (std::size_t o = 0; o < original.Songs.size() && found == original.Songs.size(); ++o) {
-        if (!taken[o] && original.Songs[o].Name == song.Name) found = o;
-      }
-    }
-    if (found == original.Songs.size()) continue;
-    taken[found] = true;
-    song.OriginalSong = static_cast<int>(found);
-    Take(song, original.Songs[found]);
-    ++match.matched;
+  for (TStitchSong& song : tune.Songs) {
+    if (song.OriginalSong >= 0)
+      Take(song, original.Songs[static_cast<std::size_t>(song.OriginalSong)]);
   }
-  return match;
+}
+
+std::string TakenFromOriginal(const TStitchTune& tune) {
+  std::vector<std::string> moved;
+  std::vector<std::string> none;
+  std::size_t matched = 0;
+  for (std::size_t s = 0; s < tune.Songs.size(); ++s) {
+    const int counterpart = tune.Songs[s].OriginalSong;
+    if (counterpart < 0) {
+      none.push_back(std::to_string(s));
+      continue;
+    }
+    ++matched;
+    if (static_cast<std::size_t>(counterpart) != s) {
+      moved.push_back("song " + std::to_string(s) + " is its song " + std::to_string(counterpart));
+    }
+  }
+  std::string said = "versions, and the channel map, song and fade length of " +
+                     std::to_string(matched) + " of " + std::to_string(tune.Songs.size()) +
+                     " songs";
+  if (moved.empty() && none.empty()) return said + ", each in its place";
+  if (!moved.empty()) said += "; " + Join(moved);
+  if (!none.empty()) {
+    said +=
+        "; song" + std::string(none.size() > 1 ? "s " : " ") + Join(none) +
+        (none.size() > 1 ? " are none of its songs and take" : " is none of its songs and takes") +
+        " a new file's values";
+  }
+  return said;
+}
+
+std::string FallenBack(const TStitchTune& tune) {
+  std::vector<std::string> values;
+  std::vector<std::string> keys;
+  const auto fell = [&](bool fallen, std::string_view value, std::vector<std::string_view> with) {
+    if (!fallen) return;
+    values.emplace_back(value);
+    for (const std::string_view key : with) keys.push_back(std::string(key) + "=");
+  };
+  const auto any_song = [&tune](auto unset) {
+    for (const TStitchSong& song : tune.Songs) {
+      if (unset(song)) return true;
+    }
+    return false;
+  };
+  fell(!tune.FileVersion || !tune.PlayerVersion, "versions",
+       {ini::kFileVersion, ini::kPlayerVersion});
+  fell(any_song([](const TStitchSong& song) { return !song.ChannelMap; }), "channel maps",
+       {ini::kChannelMap});
+  fell(any_song([](const TStitchSong& song) { return !song.SongLength; }), "song lengths",
+       {ini::kSongLength});
+  fell(any_song([](const TStitchSong& song) { return !song.FadeLength; }), "fade lengths",
+       {ini::kFadeLength});
+  if (values.empty()) return {};
+  return Join(values) + " take a new file's values; to keep the original's, name it with " +
+         "--original FILE, or set " + Join(keys);
 }
 
 }  // namespace stitch

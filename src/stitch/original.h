@@ -3,6 +3,7 @@
 // and fade lengths); tunstitch takes them from the original instead.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -20,15 +21,29 @@ std::string OriginalBeside(std::string_view ini_text, const std::string& ini_nam
 // The original's texts, for the reader to recognise them as tunsnip wrote them.
 KnownTexts KnownTextsOf(const ay::TAyImage& original);
 
-struct SongMatch {
-  std::size_t matched = 0;
-  bool by_position = false;
-};
+// Sets each song's OriginalSong to the original's song it is. A song is the
+// original's song with the same entry points, stack, registers and block
+// addresses and the same bytes in those blocks (`bins` by BIN name,
+// `original_bytes` the original's file); among several, the one of the same
+// name, then one no other song took. A song left over is the one of the same
+// name and the same entry points, stack, registers and block addresses whose
+// bytes were edited. Position and name alone never match: songs reordered,
+// dropped, added from another file or listed twice each find their own.
+// Returns how many songs matched.
+std::size_t MatchSongs(TStitchTune& tune, const ay::TAyImage& original,
+                       std::string_view original_bytes,
+                       const std::map<std::string, std::string>& bins);
 
-// Matches the tune's songs with the original's: by position when there are
-// as many, else each with the first unmatched song of the same name. Every
-// value the INI left unset is then the original's: versions, and each
+// Every value the INI left unset is then the original's: versions, and each
 // matched song's channel map, song and fade length.
-SongMatch TakeFromOriginal(TStitchTune& tune, const ay::TAyImage& original);
+void TakeFromOriginal(TStitchTune& tune, const ay::TAyImage& original);
+
+// What the notice of an original taken says after "taken as the original: ":
+// which songs matched which, and which matched none.
+std::string TakenFromOriginal(const TStitchTune& tune);
+
+// The values a new file gave the tune where neither the INI nor an original
+// set them, and the keys that would set them; empty when there are none.
+std::string FallenBack(const TStitchTune& tune);
 
 }  // namespace stitch

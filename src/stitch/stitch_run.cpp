@@ -19,23 +19,35 @@ namespace {
 constexpr std::size_t kMostIniBytes = std::size_t{1} << 30;
 constexpr std::size_t kMostOriginalBytes = std::size_t{64} << 20;
 
-common::Result<std::map<std::string, std::string>> ReadBins(const TStitchTune& tune,
-                                                            const std::string& ini_name) {
+// With the AY file going to standard output, a file the build reads must not
+// be where standard output goes: the shell emptied it (>), or the AY file
+// would be appended to it (>>).
+common::Failed RefuseStandardOutput(const std::string& output, const std::string& name) {
+  if (output != kStandardOutput || !io::IsStandardOutput(name)) return std::nullopt;
+  return common::Failure{name,
+                         "is where standard output goes, and the build reads it: nothing "
+                         "written (name the AY file with -o instead)"};
+}
+
+common::Result<std::map<std::string, std::string>> ReadBins(const StitchRequest& request,
+                                                            const std::string& output,
+                                                            const TStitchTune& tune) {
+  const std::string& ini_name = request.ini_name;
   std::map<std::string, std::string> bins;
   for (const TStitchSong& song : tune.Songs) {
     for (const TStitchBlock& block : song.Blocks) {
       if (bins.count(block.BinName)) continue;
+      const std::string where = ini_name + ":" + std::to_string(block.NameLine);
+      if (common::Failed refused = RefuseStandardOutput(output, block.BinName)) return *refused;
       std::string bytes;
       if (const auto error = io::ReadWholeFile(block.BinName, bytes, ay::kMostBlockBytes)) {
-        return common::Failure{ini_name + ":" + std::to_string(block.NameLine),
-                               "cannot read " + block.BinName + " (looked for in " +
-                                   io::CurrentFolder() + "): " + error->text};
+        return common::Failure{where, "cannot read " + block.BinName + " (looked for in " +
+                                          io::CurrentFolder() + "): " + error->text};
       }
       if (bytes.size() > ay::kMostBlockBytes) {
-        return common::Failure{ini_name + ":" + std::to_string(block.NameLine),
-                               block.BinName + " holds more than " +
-                                   std::to_string(ay::kMostBlockBytes) +
-                                   " bytes, the most a block holds"};
+        return common::Failure{where, block.BinName + " holds more than " +
+                                          std::to_string(ay::kMostBlockBytes) +
+                                          " bytes, the most a block holds"};
       }
       bins.emplace(block.BinName, std::move(bytes));
     }
@@ -92,31 +104,76 @@ common::Failed Write(const StitchRequest& request, const std::string& output,
 constexpr std::string_view kNotAnOriginal =
     "not a ZXAY/EMUL file that tunsnip takes apart completely";
 
-// The original the request asks for, if there is one to take.
-common::Result<std::optional<ay::TAyImage>> ReadOriginal(const StitchRequest& request,
-                                                         std::string_view ini_text,
-                                                         std::string& original_name,
-                                                         std::vector<common::Failure>& notices) {
-  if (request.original == OriginalChoice::kNone) return std::optional<ay::TAyImage>();
-  const bool named = request.original == OriginalChoice::kNamed;
-  original_name = named ? request.original_name : OriginalBeside(ini_text, request.ini_name);
-  if (original_name.empty() || (!named && !io::Exists(original_name))) {
-    return std::optional<ay::TAyImage>();
-  }
+struct Original {
+  std::string name;
   std::string bytes;
+  ay::TAyImage image;
+};
+
+// An original the request names must be one; one beside the INI that is not
+// is passed by with a notice.
+common::Failed NotTheOriginal(const StitchRequest& request, const std::string& name,
+                              const std::string& why, std::vector<common::Failure>& notices) {
+  if (request.original == OriginalChoice::kNamed) {
+    return common::Failure{name, "cannot be the original: " + why};
+  }
+  notices.push_back({name, "not taken as the original: " + why});
+  return std::nullopt;
+}
+
+// The original the request asks for, if there is one to take.
+common::Result<std::optional<Original>> ReadOriginal(const StitchRequest& request,
+                                                     const std::string& output,
+                                                     std::string_view ini_text,
+                                                     std::vector<common::Failure>& notices) {
+  if (request.original == OriginalChoice::kNone) return std::optional<Original>();
+  const bool named = request.original == OriginalChoice::kNamed;
+  Original original;
+  original.name = named ? request.original_name : OriginalBeside(ini_text, request.ini_name);
+  if (original.name.empty() || (!named && !io::Exists(original.name))) {
+    return std::optional<Original>();
+  }
+  if (common::Failed refused = RefuseStandardOutput(output, original.name)) return *refused;
   std::string why;
-  if (const auto error = io::ReadWholeFile(original_name, bytes, kMostOriginalBytes)) {
+  if (const auto error = io::ReadWholeFile(original.name, original.bytes, kMostOriginalBytes)) {
     why = "cannot read: " + error->text;
-  } else if (bytes.size() > kMostOriginalBytes) {
+  } else if (original.bytes.size() > kMostOriginalBytes) {
     why = "holds more than " + std::to_string(kMostOriginalBytes >> 20) + " MiB";
-  } else if (std::optional<ay::TAyImage> image = ay::ReadAyImage(bytes)) {
-    return image;
+  } else if (std::optional<ay::TAyImage> image = ay::ReadAyImage(original.bytes)) {
+    original.image = std::move(*image);
+    return std::optional<Original>(std::move(original));
   } else {
     why = kNotAnOriginal;
   }
-  if (named) return common::Failure{original_name, "cannot be the original: " + why};
-  notices.push_back({original_name, "not taken as the original: " + why});
-  return std::optional<ay::TAyImage>();
+  if (common::Failed failed = NotTheOriginal(request, original.name, why, notices)) return *failed;
+  return std::optional<Original>();
+}
+
+// The description read, and matched with the original if that is one: an AY
+// file none of whose songs is one of the description's is not its original.
+common::Result<TStitchTune> ReadTune(const StitchRequest& request, const std::string& output,
+                                     std::string_view text, std::optional<Original>& original,
+                                     std::map<std::string, std::string>& bins,
+                                     std::vector<common::Failure>& notices) {
+  const KnownTexts known = original ? KnownTextsOf(original->image) : KnownTexts{};
+  common::Result<TStitchTune> tune = ReadIni(text, request.ini_name, original ? &known : nullptr);
+  if (!tune.ok()) return tune;
+  common::Result<std::map<std::string, std::string>> read = ReadBins(request, output, tune.value());
+  if (!read.ok()) return read.failure();
+  bins = std::move(read.value());
+  if (!original || MatchSongs(tune.value(), original->image, original->bytes, bins) > 0) {
+    return tune;
+  }
+  if (common::Failed failed =
+          NotTheOriginal(request, original->name,
+                         "none of its songs is one of " + request.ini_name +
+                             "'s (by blocks, entry points, stack and registers)",
+                         notices)) {
+    return *failed;
+  }
+  original.reset();
+  // Its texts settled nothing either.
+  return ReadIni(text, request.ini_name);
 }
 
 }  // namespace
@@ -134,6 +191,7 @@ common::Failed RunTunstitch(const StitchRequest& request, std::vector<common::Fa
   const std::string& ini_name = request.ini_name;
   const std::string output =
       request.output_name.empty() ? DefaultOutputName(ini_name) : request.output_name;
+  if (common::Failed refused = RefuseStandardOutput(output, ini_name)) return refused;
   std::string text;
   if (const auto error = io::ReadWholeFile(ini_name, text, kMostIniBytes)) {
     return common::Failure{ini_name, "cannot read: " + error->text};
@@ -141,31 +199,30 @@ common::Failed RunTunstitch(const StitchRequest& request, std::vector<common::Fa
   if (text.size() > kMostIniBytes) {
     return common::Failure{ini_name, "holds more than 1 GiB; no INI description is that large"};
   }
-  std::string original_name;
-  common::Result<std::optional<ay::TAyImage>> original =
-      ReadOriginal(request, text, original_name, notices);
-  if (!original.ok()) return original.failure();
-  const std::optional<ay::TAyImage>& image = original.value();
-  const KnownTexts known = image ? KnownTextsOf(*image) : KnownTexts{};
-  common::Result<TStitchTune> tune = ReadIni(text, ini_name, image ? &known : nullptr);
+  common::Result<std::optional<Original>> read_original =
+      ReadOriginal(request, output, text, notices);
+  if (!read_original.ok()) return read_original.failure();
+  std::optional<Original>& original = read_original.value();
+  std::map<std::string, std::string> bins;
+  common::Result<TStitchTune> tune = ReadTune(request, output, text, original, bins, notices);
   if (!tune.ok()) return tune.failure();
   for (const common::Failure& warning : tune.value().Warnings) notices.push_back(warning);
-  if (image) {
-    const SongMatch match = TakeFromOriginal(tune.value(), *image);
-    notices.push_back({original_name,
-                       "taken as the original: versions, and the channel map, song and fade "
-                       "length of " +
-                           std::to_string(match.matched) + " of " +
-                           std::to_string(tune.value().Songs.size()) + " songs (matched by " +
-                           (match.by_position ? "position" : "name") + ")"});
+  if (original) {
+    TakeFromOriginal(tune.value(), original->image);
+    notices.push_back(
+        {original->name, "taken as the original: " + TakenFromOriginal(tune.value())});
   }
-  common::Result<std::map<std::string, std::string>> bins = ReadBins(tune.value(), ini_name);
-  if (!bins.ok()) return bins.failure();
-  if (common::Failed refused = RefuseOutput(request, output, bins.value())) return refused;
+  if (common::Failed refused = RefuseOutput(request, output, bins)) return refused;
   common::Result<std::string> file =
-      LayOutAyFile(tune.value(), bins.value(), ini_name, image ? &*image : nullptr);
+      LayOutAyFile(tune.value(), bins, ini_name, original ? &original->image : nullptr);
   if (!file.ok()) return file.failure();
-  return Write(request, output, file.value());
+  if (common::Failed failed = Write(request, output, file.value())) return failed;
+  // What the built file holds where neither the INI nor an original said.
+  if (!original && request.original != OriginalChoice::kNone) {
+    const std::string fallen = FallenBack(tune.value());
+    if (!fallen.empty()) notices.push_back({ini_name, "no original: " + fallen});
+  }
+  return std::nullopt;
 }
 
 }  // namespace stitch

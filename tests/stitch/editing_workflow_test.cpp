@@ -83,10 +83,10 @@ TEST_F(EditingWorkflow, GatherTheSongsOfTwoFiles) {
   folder_.Write("mix.INI", ini_ + tune_ini.substr(tune_ini.find("NewSong=This")));
   const RunResult run = Stitch(folder_, {"mix.INI"});
   ASSERT_EQ(run.status, 0) << run.errors;
-  // Its first line names demo.ay, whose songs are matched by name.
+  // Its first line names demo.ay, which holds the first two songs only.
   EXPECT_EQ(run.errors, AsPrinted("tunstitch: demo.ay: taken as the original: versions, and the "
-                                  "channel map, song and fade length of 2 of 4 songs (matched "
-                                  "by name)\n"));
+                                  "channel map, song and fade length of 2 of 4 songs; songs 2 "
+                                  "and 3 are none of its songs and take a new file's values\n"));
 
   ScratchFolder mixed;
   mixed.Write("mix.ay", ReadFile(folder_.work() / "mix.ay"));
@@ -136,15 +136,15 @@ TEST(EditingWithTheOriginal, WhatTheIniDoesNotHoldComesFromTheOriginal) {
       {"built in place",
        {"-f", "demo.INI"},
        [](const ScratchFolder&, std::string&) {},
-       kTaken + "2 of 2 songs (matched by position)\n",
+       kTaken + "2 of 2 songs, each in its place\n",
        was},
-      {"a song dropped: matched by name",
+      {"a song dropped",
        {"-f", "demo.INI"},
        [](const ScratchFolder&, std::string& ini) {
          const std::size_t first = ini.find("NewSong=This");
          ini.erase(first, ini.rfind("NewSong=This") - first);
        },
-       kTaken + "1 of 1 songs (matched by name)\n",
+       kTaken + "1 of 1 songs; song 0 is its song 1\n",
        {was.versions, {was.songs[1]}}},
       {"keys of its own win",
        {"-f", "demo.INI"},
@@ -154,7 +154,7 @@ TEST(EditingWithTheOriginal, WhatTheIniDoesNotHoldComesFromTheOriginal) {
          ini.insert(ini.find(first_song_end) + first_song_end.size(),
                     "SongLength=9\r\nCHANNELMAP=0,0,0,0\r\n");
        },
-       kTaken + "2 of 2 songs (matched by position)\n",
+       kTaken + "2 of 2 songs, each in its place\n",
        {std::string("\7\3"),
         {std::string("\0\0\0\0\0\x09", 6) + was.songs[0].substr(6), was.songs[1]}}},
       {"no original",
@@ -169,7 +169,7 @@ TEST(EditingWithTheOriginal, WhatTheIniDoesNotHoldComesFromTheOriginal) {
          folder.Write("demo.ay", ReadFile(TUNSNIP_DEMO_AY));
        },
        "tunstitch: elsewhere/copy.ay: taken as the original: versions, and the channel map, song "
-       "and fade length of 2 of 2 songs (matched by position)\n",
+       "and fade length of 2 of 2 songs, each in its place\n",
        was},
   };
   for (const Case& c : cases) {
@@ -195,13 +195,14 @@ TEST(EditingWithTheOriginal, AnOriginalThatCannotBeTakenIsNamed) {
     std::string errors;
   };
   const std::vector<Case> cases = {
-      {"none beside: nothing said", {"-o", "new.ay", "demo.INI"}, "", 0, ""},
+      {"none beside", {"-o", "new.ay", "demo.INI"}, "", 0, NoOriginalNotice("demo.INI")},
       {"beside, not an AY file",
        {"-o", "new.ay", "demo.INI"},
        "not an AY file",
        0,
        "tunstitch: demo.ay: not taken as the original: not a ZXAY/EMUL file that tunsnip takes "
-       "apart completely\n"},
+       "apart completely\n" +
+           NoOriginalNotice("demo.INI")},
       {"named, missing",
        {"-o", "new.ay", "--original", "gone.ay", "demo.INI"},
        "",

@@ -1,7 +1,8 @@
 // What tunstitch writes and what it never touches: only a regular file is
 // replaced, never a link, a device, a FIFO or a folder; without -f a file made
 // while it worked stays; names of any length the system takes; BIN files that
-// lead to endless devices are refused without reading them whole.
+// are no regular files, or hold more than a block, are refused without
+// reading them whole.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -108,16 +109,44 @@ TEST(StitchOutput, NamesAsLongAsTheSystemTakes) {
 
 #ifndef TUNSNIP_UNDER_WINE
 TEST(StitchOutput, BinFilesAreCheckedBeforeTheyAreRead) {
-  ScratchFolder folder;
-  WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
-  fs::remove(folder.work() / "t_0_1.BIN");
-  fs::create_symlink("/dev/zero", folder.work() / "t_0_1.BIN");
-  RunSetup setup{{"t.INI"}};
-  setup.program = Program::kTunstitch;
-  const RunResult run = folder.Run(setup);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.errors,
-            "tunstitch: t.INI:14: t_0_1.BIN holds more than 65535 bytes, the most a block holds\n");
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> place;  // at t_0_1.BIN, which holds "abc"
+    std::string said;                            // after "t.INI:14: "
+  };
+  const std::vector<Case> cases = {
+      {"a device that never ends",
+       [](const fs::path& bin) {
+         fs::remove(bin);
+         fs::create_symlink("/dev/zero", bin);
+       },
+       "cannot read t_0_1.BIN (looked for in DIR): not a regular file (a FIFO, a device or a "
+       "socket is never read)"},
+      {"a FIFO no one writes",
+       [](const fs::path& bin) {
+         fs::remove(bin);
+         mkfifo(bin.c_str(), 0666);
+       },
+       "cannot read t_0_1.BIN (looked for in DIR): not a regular file (a FIFO, a device or a "
+       "socket is never read)"},
+      {"one byte more than a block holds", [](const fs::path& bin) { fs::resize_file(bin, 65536); },
+       "t_0_1.BIN holds more than 65535 bytes, the most a block holds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+    const fs::path bin = folder.work() / "t_0_1.BIN";
+    c.place(bin);
+    std::string said = c.said;
+    if (const std::size_t dir = said.find("DIR"); dir != std::string::npos) {
+      said.replace(dir, 3, AsTheProgramNamesIt(folder.work()));
+    }
+    const RunResult run = Stitch(folder, {"t.INI"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "tunstitch: t.INI:14: " + said + "\n");
+    EXPECT_FALSE(fs::exists(folder.work() / "t.ay"));
+  }
 }
 
 // Without -f the output must not exist when the new file is renamed into

@@ -45,6 +45,13 @@ std::string AsTheProgramNamesIt(const std::filesystem::path& folder) {
   return name;
 }
 
+std::string NoOriginalNotice(const std::string& ini_name) {
+  return "tunstitch: " + ini_name +
+         ": no original: versions, channel maps, song lengths and fade lengths take a new "
+         "file's values; to keep the original's, name it with --original FILE, or set "
+         "FileVersion=, PlayerVersion=, ChannelMap=, SongLength= and FadeLength=\n";
+}
+
 RunResult Stitch(const ScratchFolder& folder, std::vector<std::string> arguments) {
   RunSetup setup{std::move(arguments)};
   setup.program = Program::kTunstitch;
@@ -68,7 +75,7 @@ std::string BuildAndCompare(const std::vector<Song>& songs) {
   WriteDescription(folder, songs);
   const RunResult run = Stitch(folder, {"t.INI"});
   EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.errors, NoOriginalNotice("t.INI"));
   EXPECT_EQ(run.console, "");
   auto files = folder.Files();
   const std::string ay = files["t.ay"];

@@ -35,6 +35,11 @@ void WriteDescription(const ScratchFolder& folder, const std::vector<Song>& song
 // in Windows' words under wine.
 std::string AsTheProgramNamesIt(const std::filesystem::path& folder);
 
+// What tunstitch says on standard error after building `ini_name` without an
+// original and without keys of its own: every value a player reads besides
+// the INI's is a new file's.
+std::string NoOriginalNotice(const std::string& ini_name);
+
 // Runs tunstitch in `folder`.
 RunResult Stitch(const ScratchFolder& folder, std::vector<std::string> arguments);
 
