@@ -229,5 +229,183 @@ TEST(EditingWithTheOriginal, AnOriginalThatCannotBeTakenIsNamed) {
   }
 }
 
+// Four songs, three of them named "x" and alike but for one block's bytes,
+// each with a channel map, song and fade length of its own: which values a
+// song gets shows which of the original's songs it was taken for.
+std::string FourSongs() {
+  TuneDescription tune;
+  tune.author = "a";
+  tune.misc = "m";
+  for (int song = 0; song < 4; ++song) {
+    const std::string own = "own" + std::to_string(song);
+    tune.songs.push_back(
+        SongDescription{.name = song < 3 ? "x" : "z",
+                        .stack = 65280,
+                        .init = 32768,
+                        .interrupt = 32771,
+                        .high_reg = static_cast<std::uint8_t>(song < 3 ? 0 : 9),
+                        .blocks = {BlockDescription{.address = 32768, .chunk = "player"},
+                                   BlockDescription{.address = 49152, .chunk = own}}});
+    tune.chunks.push_back({own, Counting(16, static_cast<std::uint8_t>(40 * song + 1))});
+  }
+  tune.chunks.push_back({"player", Counting(30, 200)});
+  std::string ay = AsText(LayOutAy(tune).Build());
+  for (std::size_t song = 0; song < 4; ++song) {
+    const auto n = static_cast<char>(song);
+    ay.replace(
+        SongRecordAt(ay, song), 8,
+        std::string{n, n, n, n, '\0', static_cast<char>(100 + n), '\0', static_cast<char>(10 + n)});
+  }
+  return ay;
+}
+
+// The INI's header and its song groups, each from its NewSong line on.
+struct IniSongs {
+  std::string header;
+  std::vector<std::string> songs;
+
+  explicit IniSongs(const std::string& ini) {
+    std::size_t at = ini.find("NewSong=This");
+    header = ini.substr(0, at);
+    while (at != std::string::npos) {
+      const std::size_t next = ini.find("NewSong=This", at + 1);
+      songs.push_back(ini.substr(at, next == std::string::npos ? next : next - at));
+      at = next;
+    }
+  }
+
+  // The header, then the songs of `order`.
+  std::string With(const std::vector<std::size_t>& order) const {
+    std::string ini = header;
+    for (const std::size_t song : order) ini += songs.at(song);
+    return ini;
+  }
+};
+
+TEST(EditingWithTheOriginal, EachSongTakesTheValuesOfTheSongItIs) {
+  const std::string original = FourSongs();
+  const PlayerFields was = PlayerFieldsOf(original);
+  const std::string kNew = std::string("\0\1\2\3\0\0\0\0", 8);
+  const std::string kTaken =
+      "tunstitch: t.ay: taken as the original: versions, and the channel map, song and fade "
+      "length of ";
+  struct Case {
+    const char* what;
+    // The edited INI, from the original's song groups and another file's song.
+    std::function<std::string(const IniSongs&, const std::string& other)> edit;
+    std::vector<std::string> songs;  // the built file's player fields per song
+    std::string errors;
+    // Song 2's own block changed, its name and shape as they were: an edited note table.
+    bool note_table_edited = false;
+  };
+  const std::vector<Case> cases = {
+      {"reordered 2, 0, 1",
+       [](const IniSongs& ini, const std::string&) {
+         return ini.With({2, 0, 1, 3});
+       },
+       {was.songs[2], was.songs[0], was.songs[1], was.songs[3]},
+       kTaken +
+           "4 of 4 songs; song 0 is its song 2, song 1 is its song 0 and song 2 is its song 1\n"},
+      {"the first of three of one name dropped",
+       [](const IniSongs& ini, const std::string&) {
+         return ini.With({1, 2, 3});
+       },
+       {was.songs[1], was.songs[2], was.songs[3]},
+       kTaken +
+           "3 of 3 songs; song 0 is its song 1, song 1 is its song 2 and song 2 is its song 3\n"},
+      {"a song listed twice",
+       [](const IniSongs& ini, const std::string&) {
+         return ini.With({0, 1, 1, 2, 3});
+       },
+       {was.songs[0], was.songs[1], was.songs[1], was.songs[2], was.songs[3]},
+       kTaken +
+           "5 of 5 songs; song 2 is its song 1, song 3 is its song 2 and song 4 is its song 3\n"},
+      {"one dropped, one from another file added",
+       [](const IniSongs& ini, const std::string& other) {
+         return ini.With({0, 1, 3}) + other;
+       },
+       {was.songs[0], was.songs[1], was.songs[3], kNew},
+       kTaken + "3 of 4 songs; song 2 is its song 3; song 3 is none of its songs and takes a new "
+                "file's values\n"},
+      {"every title longer, one dropped",
+       [](const IniSongs& ini, const std::string&) {
+         std::string edited = ini.With({0, 2, 3});
+         for (std::size_t at = 0; (at = edited.find("SongName=\"", at)) != std::string::npos;) {
+           at += 10;
+           edited.insert(at, "longer ");
+         }
+         return edited;
+       },
+       {was.songs[0], was.songs[2], was.songs[3]},
+       kTaken + "3 of 3 songs; song 1 is its song 2 and song 2 is its song 3\n"},
+      {"a block of a song edited, the songs reordered",
+       [](const IniSongs& ini, const std::string&) {
+         return ini.With({2, 1, 0, 3});
+       },
+       {was.songs[2], was.songs[1], was.songs[0], was.songs[3]},
+       kTaken + "4 of 4 songs; song 0 is its song 2 and song 2 is its song 0\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    folder.Write("o.ay", LayOutAy(SampleTune()).Build());
+    ASSERT_EQ(folder.Run("o.ay").status, 0);
+    const IniSongs other(ReadFile(folder.work() / "o.INI"));
+    folder.Write("t.ay", original);
+    ASSERT_EQ(folder.Run("t.ay").status, 0);
+    if (c.note_table_edited) {
+      std::string bytes = ReadFile(folder.work() / "t_2_2.BIN");
+      bytes[0] ^= 0x55;
+      folder.Write("t_2_2.BIN", bytes);
+    }
+    folder.Write("t.INI", c.edit(IniSongs(ReadFile(folder.work() / "t.INI")), other.songs[1]));
+    const RunResult run = Stitch(folder, {"-o", "new.ay", "t.INI"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, AsPrinted(c.errors));
+    EXPECT_EQ(PlayerFieldsOf(ReadFile(folder.work() / "new.ay")),
+              (PlayerFields{was.versions, c.songs}));
+  }
+}
+
+// Another AY file under the original's name, with as many songs as the INI:
+// none of its songs is one of the INI's, so nothing is taken from it. Beside
+// the INI it is passed by; named, it is refused.
+TEST(EditingWithTheOriginal, AFileNoneOfWhoseSongsIsTheInisIsNoOriginal) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string errors;
+  };
+  const std::string kNone =
+      "none of its songs is one of demo.INI's (by blocks, entry points, "
+      "stack and registers)\n";
+  const std::vector<Case> cases = {
+      {{"-o", "new.ay", "demo.INI"},
+       0,
+       "tunstitch: demo.ay: not taken as the original: " + kNone + NoOriginalNotice("demo.INI")},
+      {{"-o", "new.ay", "--original", "demo.ay", "demo.INI"},
+       1,
+       "tunstitch: demo.ay: cannot be the original: " + kNone},
+  };
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    folder.Write("demo.ay", ReadFile(TUNSNIP_DEMO_AY));
+    ASSERT_EQ(folder.Run("demo.ay").status, 0);
+    // Two songs, like the demo, and versions and lengths of their own.
+    std::string other = AsText(LayOutAy(SampleTune()).Build());
+    other[8] = 5;
+    other.replace(SongRecordAt(other, 0), 8, std::string("\3\2\1\0\0\x77\0\x11", 8));
+    folder.Write("demo.ay", other);
+    const RunResult run = Stitch(folder, c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.errors, AsPrinted(c.errors));
+    if (c.status != 0) continue;
+    const std::string kNew = std::string("\0\1\2\3\0\0\0\0", 8);
+    EXPECT_EQ(PlayerFieldsOf(ReadFile(folder.work() / "new.ay")),
+              (PlayerFields{std::string(2, '\0'), {kNew, kNew}}));
+  }
+}
+
 }  // namespace
 }  // namespace fixture

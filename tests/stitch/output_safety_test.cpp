@@ -12,6 +12,7 @@
 #ifndef TUNSNIP_UNDER_WINE
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #endif
 
 #include "stitch/stitch_scenes.h"
@@ -147,6 +148,74 @@ TEST(StitchOutput, BinFilesAreCheckedBeforeTheyAreRead) {
     EXPECT_EQ(run.errors, "tunstitch: t.INI:14: " + said + "\n");
     EXPECT_FALSE(fs::exists(folder.work() / "t.ay"));
   }
+}
+
+// With the AY file on standard output, standard output must not be one of the
+// files the build reads: appended to, it would get the AY file; truncated by
+// the shell, the build would read it empty.
+TEST(StitchOutput, StandardOutputOntoAFileTheBuildReadsIsRefused) {
+  using Redirect = RunSetup::Redirect;
+  struct Case {
+    std::string file;
+    Redirect redirect;
+  };
+  for (const Case& c : {Case{"t.INI", Redirect::kAppend}, Case{"t_0_1.BIN", Redirect::kTruncate},
+                        Case{"t_0_1.BIN", Redirect::kAppend}, Case{"t.ay", Redirect::kAppend}}) {
+    SCOPED_TRACE(c.file);
+    ScratchFolder folder;
+    folder.Write("t.ay", ReadFile(TUNSNIP_DEMO_AY));
+    ASSERT_EQ(folder.Run("t.ay").status, 0);
+    const auto before = folder.Files();
+    RunSetup setup{{"-o", "-", "t.INI"}};
+    setup.program = Program::kTunstitch;
+    setup.console_path = folder.work() / c.file;
+    setup.redirect = c.redirect;
+    const RunResult run = folder.Run(setup);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "tunstitch: " + c.file +
+                              ": is where standard output goes, and the build reads it: nothing "
+                              "written (name the AY file with -o instead)\n");
+    if (c.redirect == Redirect::kAppend) EXPECT_EQ(folder.Files(), before);
+  }
+}
+
+// Nothing is waited for: a FIFO where the original would be, which no one
+// writes, is passed by as no original.
+TEST(StitchOutput, AFifoAsTheOriginalIsNotWaitedFor) {
+  ScratchFolder folder;
+  WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+  mkfifo((folder.work() / "t.ay").c_str(), 0666);
+  RunSetup setup{{"-o", "new.ay", "t.INI"}};
+  setup.program = Program::kTunstitch;
+  setup.launcher = {"timeout", "20"};
+  const RunResult run = folder.Run(setup);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors,
+            "tunstitch: t.ay: not taken as the original: cannot read: not a regular file (a FIFO, "
+            "a device or a socket is never read)\n" +
+                NoOriginalNotice("t.INI"));
+  EXPECT_TRUE(fs::is_regular_file(folder.work() / "new.ay"));
+}
+
+// A file replaced with -f keeps who may read and change it.
+TEST(StitchOutput, AReplacedFileKeepsItsModeAndOwner) {
+  ScratchFolder folder;
+  WriteDescription(folder, {Song{.blocks = {Block{.bytes = "abc"}}}});
+  const fs::path out = folder.work() / "out.ay";
+  folder.Write("out.ay", std::string("old"));
+  ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) ASSERT_EQ(chown(out.c_str(), 1234, 5678), 0);
+  const RunResult run = Stitch(folder, {"-f", "-o", "out.ay", "t.INI"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  struct stat status {};
+  ASSERT_EQ(stat(out.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(status.st_uid, 1234u);
+    EXPECT_EQ(status.st_gid, 5678u);
+  }
+  EXPECT_EQ(ReadFile(out).substr(0, 8), "ZXAYEMUL");
 }
 
 // Without -f the output must not exist when the new file is renamed into
