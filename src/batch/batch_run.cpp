@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -223,16 +224,56 @@ std::vector<std::string> ExistingPaths(const BatchOptions& options, StatusStream
   return paths;
 }
 
+bool IsAnInput(const std::vector<std::string>& paths, const std::string& out_folder,
+               const std::function<bool(const std::string&)>& is_it) {
+  bool found = false;
+  SearchInputs(paths, out_folder,
+               SearchEvents{[&](const BatchInput& input) { found = found || is_it(input.path); },
+                            [](const common::Failure&) {}});
+  return found;
+}
+
+// True when a file in `folder`, or in a folder below it, is where standard
+// output goes: an output of the batch's could be it.
+bool HoldsStandardOutput(const std::string& folder) {
+  std::vector<io::FolderEntry> entries;
+  if (io::ListFolder(folder, entries)) return false;
+  for (const io::FolderEntry& entry : entries) {
+    const std::string path = io::JoinPath(folder, entry.name);
+    if (entry.kind == io::EntryKind::kFolder ? HoldsStandardOutput(path)
+                                             : io::IsStandardOutput(path)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Standard output redirected to a file takes the report where that file is
+// none of the inputs and lies outside the output folder, as a named report.
+std::optional<common::Failure> RefuseReportOnStandardOutput(const BatchOptions& options,
+                                                            const std::vector<std::string>& paths) {
+  const std::string& report = options.report_path;
+  if (!io::StandardOutputIsOpen()) {
+    return common::Failure{report, "standard output is closed: no report there"};
+  }
+  if (IsAnInput(paths, options.out_folder, io::IsStandardOutput)) {
+    return common::Failure{report, "standard output goes to one of the inputs: no report there"};
+  }
+  if (HoldsStandardOutput(options.out_folder)) {
+    return common::Failure{report, "standard output goes to a file in the output folder " +
+                                       options.out_folder +
+                                       ", where the batch's own files could replace it"};
+  }
+  return std::nullopt;
+}
+
 // The report replaces only a regular file that is none of the inputs and
 // lies outside the output folder, where the batch's own files could replace
 // it; files are compared by identity, whatever names lead to them.
 std::optional<common::Failure> RefuseReportPlace(const BatchOptions& options,
                                                  const std::vector<std::string>& paths) {
   const std::string& report = options.report_path;
-  if (report == kStandardOutput) {
-    if (io::StandardOutputIsOpen()) return std::nullopt;
-    return common::Failure{report, "standard output is closed: no report there"};
-  }
+  if (report == kStandardOutput) return RefuseReportOnStandardOutput(options, paths);
   switch (io::KindAt(report)) {
     case io::EntryKind::kFolder:
       return common::Failure{report, "is a folder: no report there"};
@@ -248,13 +289,10 @@ std::optional<common::Failure> RefuseReportPlace(const BatchOptions& options,
                                        ", where the batch's own files could replace it"};
   }
   if (!io::Exists(report)) return std::nullopt;
-  bool is_input = false;
-  SearchInputs(paths, options.out_folder,
-               SearchEvents{[&](const BatchInput& input) {
-                              is_input = is_input || io::IsSameFile(input.path, report);
-                            },
-                            [](const common::Failure&) {}});
-  if (is_input) return common::Failure{report, "is one of the inputs: no report there"};
+  if (IsAnInput(paths, options.out_folder,
+                [&report](const std::string& input) { return io::IsSameFile(input, report); })) {
+    return common::Failure{report, "is one of the inputs: no report there"};
+  }
   return std::nullopt;
 }
 

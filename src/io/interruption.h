@@ -4,12 +4,15 @@
 
 namespace io {
 
-// From now on SIGINT and SIGTERM (Ctrl-C, Ctrl-Break and closing the console
-// on Windows) are noted, not obeyed at once. Blocked system calls go on.
+// From now on the signals that would end the process (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGUSR1, SIGALRM and their kin, but not those of a fault;
+// Ctrl-C, Ctrl-Break and closing the console on Windows) are noted, not
+// obeyed at once. Blocked system calls go on.
 void NoteInterruptions();
 
 // 0 while none came; else the exit status that says which one came first:
-// 130 for SIGINT or Ctrl-C, 143 for SIGTERM, Ctrl-Break or a closed console.
+// 128 + its number (130 for SIGINT or Ctrl-C, 143 for SIGTERM, Ctrl-Break or
+// a closed console, 129 for SIGHUP).
 int InterruptionStatus();
 
 }  // namespace io

@@ -1,5 +1,7 @@
 #include <signal.h>
 
+#include <initializer_list>
+
 #include "io/interruption.h"
 
 namespace io {
@@ -18,8 +20,21 @@ void NoteInterruptions() {
   action.sa_handler = Note;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // Every signal whose default is to end the process, but those that report
+  // a fault of the program itself; SIGPIPE and SIGXFSZ are ignored already,
+  // so that a failed write is a failure to report.
+  for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGIO, SIGXCPU}) {
+    sigaction(signal_number, &action, nullptr);
+  }
+#ifdef SIGPWR
+  sigaction(SIGPWR, &action, nullptr);
+#endif
+#ifdef SIGRTMIN
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    sigaction(signal_number, &action, nullptr);
+  }
+#endif
 }
 
 int InterruptionStatus() { return first_signal == 0 ? 0 : 128 + first_signal; }
