@@ -154,6 +154,7 @@ class Pipeline {
   };
 
   void Work() {
+    io::LeaveInterruptionsToOtherThreads();
     // The core's state for this worker's runs, gone before the thread ends.
     const driver::RunState state;
     for (;;) {

@@ -10,6 +10,11 @@ namespace io {
 // obeyed at once. Blocked system calls go on.
 void NoteInterruptions();
 
+// For a worker thread, at its start: the noted signals go to the thread that
+// noted them instead, one at a time, so that the first to come is the one
+// noted even when two come together.
+void LeaveInterruptionsToOtherThreads();
+
 // 0 while none came; else the exit status that says which one came first:
 // 128 + its number (130 for SIGINT or Ctrl-C, 143 for SIGTERM, Ctrl-Break or
 // a closed console, 129 for SIGHUP).

@@ -20,6 +20,9 @@ BOOL WINAPI Note(DWORD event) {
 
 void NoteInterruptions() { SetConsoleCtrlHandler(Note, TRUE); }
 
+// The system's own thread takes every console event, one at a time.
+void LeaveInterruptionsToOtherThreads() {}
+
 int InterruptionStatus() { return first_status.load(); }
 
 }  // namespace io
