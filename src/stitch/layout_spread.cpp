@@ -11,7 +11,8 @@ namespace {
 // A compilation too large for the records and lists to lie in one place is
 // spread around them: lists on the left of the records stand after their
 // chunks, lists on the right before theirs, each as near the records as its
-// chunks let it. The song table with the texts goes as late as the header's
+// chunks let it. A list stores its own copy of a chunk another list met
+// where that one lies out of its reach. The song table with the texts goes as late as the header's
 // reach allows, or first.
 class SpreadPlan {
  public:
@@ -91,10 +92,36 @@ class SpreadPlan {
     }
   }
 
+  // A list on the left whose chunk an earlier list met uses that chunk where
+  // it lies when it can stand near enough after its own chunks, and must then
+  // stand no farther; else it gets a copy of its own among its chunks.
+  std::vector<Item> LeftItems(std::size_t l, Position at,
+                              const std::vector<Position>& chunk_at, Position& shared_start) const {
+    std::vector<Item> items = first_met_[l];
+    Position end = at + ListSize(parts_.lists[l].entries);
+    for (const Item& item : items) end += SizeOf(item);
+    std::set<std::size_t> seen;
+    for (const auto& [address, bin] : parts_.lists[l].entries) {
+      const int chunk = parts_.bins[static_cast<std::size_t>(bin)].chunk;
+      if (chunk < 0 || !seen.insert(static_cast<std::size_t>(chunk)).second) continue;
+      const auto c = static_cast<std::size_t>(chunk);
+      if (chunk_at[c] < 0) continue;  // its own, placed with it
+      if (end - chunk_at[c] > -kReachBack) {
+        items.push_back({Kind::kCopy, c, l});
+        end += SizeOf(items.back());
+      } else {
+        shared_start = std::min(shared_start, chunk_at[c]);
+      }
+    }
+    return items;
+  }
+
   void PlanLeft(std::size_t split) {
     Position at = kHeaderSize;
     bool table_placed = false;
     std::vector<Pending> pending;
+    // Where each chunk placed so far starts; -1 for none yet.
+    std::vector<Position> chunk_at(parts_.chunks.size(), -1);
     const auto place_table = [&]() {
       Flush(pending, items_, at, table_block_, -kReachBack);
       items_.push_back({Kind::kTable});
@@ -104,13 +131,14 @@ class SpreadPlan {
     if (table_first_) place_table();
     for (std::size_t l = 0; l < split; ++l) {
       Position first_start = std::numeric_limits<Position>::max() / 2;
-      for (const Item& item : first_met_[l]) {
+      for (const Item& item : LeftItems(l, at, chunk_at, first_start)) {
         const Position size = SizeOf(item);
         if (!table_placed && at + size + table_block_ > ay::kAuthorRefAt + kReachAhead) {
           place_table();
         }
         Flush(pending, items_, at, size, -kReachBack);
         first_start = std::min(first_start, at);
+        if (item.kind == Kind::kChunk) chunk_at[item.index] = at;
         items_.push_back(item);
         at += size;
       }

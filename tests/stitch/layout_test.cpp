@@ -3,6 +3,8 @@
 // refuses, with nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "stitch/stitch_scenes.h"
 
 namespace fixture {
@@ -142,6 +144,56 @@ TEST(Stitch, SharedBlockOutOfReachIsStoredAgain) {
     for (std::size_t k = 0; k < songs[s].blocks.size(); ++k) {
       const std::string name = "t_" + std::to_string(s) + "_" + std::to_string(k + 1) + ".BIN";
       EXPECT_TRUE(files.count(name) && files.at(name) == songs[s].blocks[k].bytes) << name;
+    }
+  }
+}
+
+// Compilations that fit only with their lists spread around the song
+// records, lists on the left included: a list whose shared player lies out of
+// its reach stores a copy of its own, one within reach stands near it. The
+// sizes are those of the smallest arrangement found; a change of the splits
+// tried, of the copies given or of the one kept changes them.
+TEST(Stitch, SpreadCompilationsAreBuiltAsSmallAsFound) {
+  struct Case {
+    const char* what;
+    std::vector<Song> songs;
+    std::size_t size;
+  };
+  const std::string player = Filler(1500, 'p');
+  std::vector<Song> large;
+  for (char s = 0; s < 6; ++s) {
+    large.push_back(Song{.blocks = {Block{.bytes = player}, Block{.bytes = Filler(9000, 'a' + s)},
+                                    Block{.bytes = Filler(9000, 'A' + s)}}});
+  }
+  std::vector<Song> many;
+  for (char s = 0; s < 40; ++s) {
+    // Seeds 1 to 80, none of them the player's.
+    many.push_back(Song{.blocks = {Block{.bytes = s < 2 ? player : Filler(1500, 2 * s + 1)},
+                                   Block{.bytes = Filler(1500, 2 * s + 2)}}});
+  }
+  const std::vector<Case> cases = {
+      {"6 songs of 2 x 9,000 bytes sharing a 1,500-byte player", large, 117260},
+      {"40 songs of 2 x 1,500 bytes, 2 of them sharing a player", many, 119812},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    WriteDescription(folder, c.songs);
+    const RunResult run = Stitch(folder, {"--no-original", "t.INI"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string ay = ReadFile(folder.work() / "t.ay");
+    EXPECT_EQ(ay.size(), c.size);
+    // Each song's blocks as they were, whichever copy it uses.
+    const auto files = TakenApart(ay, "t.ay");
+    for (std::size_t s = 0; s < c.songs.size(); ++s) {
+      for (std::size_t k = 0; k < c.songs[s].blocks.size(); ++k) {
+        const std::string name = "t_" + std::to_string(s) + "_" + std::to_string(k + 1) + ".BIN";
+        const std::string& bytes = c.songs[s].blocks[k].bytes;
+        const bool found = std::any_of(files.begin(), files.end(), [&](const auto& file) {
+          return file.second == bytes && file.first.starts_with("t_");
+        });
+        EXPECT_TRUE(found) << name;
+      }
     }
   }
 }
