@@ -63,6 +63,7 @@ TEST(BatchReport, EachOutcomeWithItsCountsAndTheSummaryLine) {
   const std::vector<OutcomeRow> rows = {
       {"done.ay", Good(), "done", "2", "4"},
       {"notay.ay", WithType("ZXAX"), "not-ay", "0", "0"},
+      {"notay2.ay", WithType("PK\3\4"), "not-ay", "0", "0"},
       {"notemul.ay", WithType("ZXAYAMAD"), "not-emul", "0", "0"},
       {"short.ay", Short(), "failed", "0", "0"},
       {"negative.ay", NegativePointer(), "failed", "2", "4"},
@@ -80,6 +81,7 @@ TEST(BatchReport, EachOutcomeWithItsCountsAndTheSummaryLine) {
   static const std::regex kPlace("at [0-9A-F]{8}");
   EXPECT_EQ(std::regex_replace(batch.run.errors, kPlace, "at ########"),
             "tunsnip-batch: in/notay.ay: not taken apart: Error: Not .AY file\n"
+            "tunsnip-batch: in/notay2.ay: not taken apart: Error: Not .AY file\n"
             "tunsnip-batch: in/notemul.ay: not taken apart: Error: Not Z80 emulation .AY file\n"
             "tunsnip-batch: in/short.ay: failed with status 100 (the file ends before what its "
             "pointers promise): Runtime error 100 at ########\n"
@@ -87,7 +89,7 @@ TEST(BatchReport, EachOutcomeWithItsCountsAndTheSummaryLine) {
             "error  22 at ########\n"
             "tunsnip-batch: in/noext: not taken apart: tunsnip refuses the name (it needs a \".\" "
             "after the first character)\n"
-            "tunsnip-batch: 6 files: 1 done, 1 not AY, 1 not EMUL, 2 failed (1 with status 22, "
+            "tunsnip-batch: 7 files: 1 done, 2 not AY, 1 not EMUL, 2 failed (1 with status 22, "
             "1 with status 100), 1 with a name tunsnip refuses\n");
   ASSERT_EQ(batch.records.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -99,7 +101,7 @@ TEST(BatchReport, EachOutcomeWithItsCountsAndTheSummaryLine) {
     ExpectAsAlone(folder, record, RunAlone(rows[i].name, rows[i].input));
   }
   EXPECT_EQ(batch.records[0].at("bin_files"), "2");
-  EXPECT_EQ(batch.records[5].at("console"), CrLf({"    Usage:", "  tunsnip [ayfilename]"}));
+  EXPECT_EQ(batch.records[6].at("console"), CrLf({"    Usage:", "  tunsnip [ayfilename]"}));
 }
 
 TEST(BatchReport, AllDoneIsStatusZero) {
@@ -255,6 +257,10 @@ TEST(BatchReport, WrongCommandLinesChangeNothing) {
       {{"in", "-o"}, "-o needs a name after it"},
       {{"--report", "", "in"}, "--report needs a name after it"},
       {{"--frob", "in"}, "unknown option --frob"},
+      // Only -j takes its value in the same word.
+      {{"-oout", "in"}, "unknown option -oout"},
+      {{"--reportx", "in"}, "unknown option --reportx"},
+      {{"--report=x", "in"}, "unknown option --report=x"},
   };
   for (const auto& [arguments, complaint] : rows) {
     SCOPED_TRACE(complaint);
@@ -267,6 +273,22 @@ TEST(BatchReport, WrongCommandLinesChangeNothing) {
     EXPECT_EQ(run.errors, "tunsnip-batch: " + complaint + "\nTry 'tunsnip-batch --help'.\n");
     EXPECT_EQ(run.console, "");
     EXPECT_EQ(folder.FileNames(), std::set<std::string>{"in/a.ay"});
+  }
+}
+
+// The number of jobs at both of its edges, apart or in one word.
+TEST(BatchReport, JobsFromOneTo256) {
+  for (const std::vector<std::string>& jobs :
+       {std::vector<std::string>{"-j1"}, {"-j", "256"}, {"-j256"}}) {
+    SCOPED_TRACE(jobs.back());
+    ScratchFolder folder;
+    folder.Write("in/a.ay", Good());
+    std::vector<std::string> arguments = jobs;
+    arguments.push_back("in");
+    const BatchRun batch = RunBatch(folder, arguments);
+    EXPECT_EQ(batch.run.status, 0) << batch.run.errors;
+    ASSERT_EQ(batch.records.size(), 1u);
+    EXPECT_EQ(batch.records[0].at("outcome"), "done");
   }
 }
 

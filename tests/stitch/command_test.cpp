@@ -33,6 +33,10 @@ TEST(StitchCommandLine, HelpVersionAndWrongUse) {
       {{}, 2, "", "tunstitch: no INI file given\n" + kTryHelp},
       {{"t.INI", "u.INI"}, 2, "", "tunstitch: one INI file at a time\n" + kTryHelp},
       {{"-x", "t.INI"}, 2, "", "tunstitch: unknown option -x\n" + kTryHelp},
+      // Only a word of its own is an option's value: nothing glued to one.
+      {{"-fx", "t.INI"}, 2, "", "tunstitch: unknown option -fx\n" + kTryHelp},
+      {{"-onew.ay", "t.INI"}, 2, "", "tunstitch: unknown option -onew.ay\n" + kTryHelp},
+      {{"--no-originalx", "t.INI"}, 2, "", "tunstitch: unknown option --no-originalx\n" + kTryHelp},
       {{"t.INI", "-o"}, 2, "", "tunstitch: -o needs the name of the AY file to write\n" + kTryHelp},
   };
   for (const Case& c : cases) {
