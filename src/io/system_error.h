@@ -26,6 +26,10 @@ SystemError NothingThereError();
 // regular file is to be read: such a thing may never end, or never answer.
 SystemError NotARegularFileError();
 
+// What a whole-file read says of a file larger than its caller takes.
+SystemError TooLargeError();
+bool SaysTooLarge(const SystemError& error);
+
 // True when `error` says a name was refused because something has it already.
 bool SaysItExists(const SystemError& error);
 

@@ -17,6 +17,10 @@ SystemError NotARegularFileError() {
   return SystemError{EINVAL, "not a regular file (a FIFO, a device or a socket is never read)"};
 }
 
+SystemError TooLargeError() { return SystemErrorOf(EFBIG); }
+
+bool SaysTooLarge(const SystemError& error) { return error.code == EFBIG; }
+
 bool SaysItExists(const SystemError& error) { return error.code == EEXIST; }
 
 }  // namespace io

@@ -27,6 +27,10 @@ SystemError NotARegularFileError() {
                      "not a regular file (a pipe or a device is never read)"};
 }
 
+SystemError TooLargeError() { return SystemErrorOf(ERROR_FILE_TOO_LARGE); }
+
+bool SaysTooLarge(const SystemError& error) { return error.code == ERROR_FILE_TOO_LARGE; }
+
 bool SaysItExists(const SystemError& error) {
   return error.code == ERROR_ALREADY_EXISTS || error.code == ERROR_FILE_EXISTS;
 }

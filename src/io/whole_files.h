@@ -20,10 +20,11 @@ void StartWholeFileRun();
 
 inline constexpr std::size_t kWholeFile = std::numeric_limits<std::size_t>::max() - 1;
 
-// Reads the regular file `name` into `bytes`, but never more than `most` + 1
-// bytes: a file that holds more leaves `bytes` longer than `most`, and memory
-// stays bounded. A FIFO, a device or a socket is refused without waiting for
-// it (NotARegularFileError).
+// Reads the regular file `name` into `bytes`. A file of more than `most`
+// bytes is refused (TooLargeError) by its size, unread, and one that grows
+// past it while read once `most` + 1 bytes are in: memory stays bounded. A
+// FIFO, a device or a socket is refused without waiting for it
+// (NotARegularFileError).
 std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& bytes,
                                          std::size_t most = kWholeFile);
 

@@ -66,6 +66,11 @@ std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& b
     return error;
   }
   bytes.clear();
+  if (static_cast<std::uintmax_t>(status.st_size) > most) {
+    close(fd);
+    return TooLargeError();
+  }
+  bytes.reserve(static_cast<std::size_t>(status.st_size));
   char buffer[65536];
   while (bytes.size() <= most) {
     const std::size_t wanted = std::min(sizeof buffer, most + 1 - bytes.size());
@@ -80,6 +85,7 @@ std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& b
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
   if (close(fd) != 0) return LastError();
+  if (bytes.size() > most) return TooLargeError();
   return std::nullopt;
 }
 

@@ -41,6 +41,11 @@ std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& b
     return NotARegularFileError();
   }
   bytes.clear();
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) != 0 && static_cast<ULONGLONG>(size.QuadPart) > most) {
+    CloseHandle(file);
+    return TooLargeError();
+  }
   char buffer[65536];
   while (bytes.size() <= most) {
     const std::size_t left = most + 1 - bytes.size();
@@ -55,6 +60,7 @@ std::optional<SystemError> ReadWholeFile(const std::string& name, std::string& b
     bytes.append(buffer, got);
   }
   if (CloseHandle(file) == 0) return LastError();
+  if (bytes.size() > most) return TooLargeError();
   return std::nullopt;
 }
 

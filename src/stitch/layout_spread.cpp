@@ -95,8 +95,8 @@ class SpreadPlan {
   // A list on the left whose chunk an earlier list met uses that chunk where
   // it lies when it can stand near enough after its own chunks, and must then
   // stand no farther; else it gets a copy of its own among its chunks.
-  std::vector<Item> LeftItems(std::size_t l, Position at,
-                              const std::vector<Position>& chunk_at, Position& shared_start) const {
+  std::vector<Item> LeftItems(std::size_t l, Position at, const std::vector<Position>& chunk_at,
+                              Position& shared_start) const {
     std::vector<Item> items = first_met_[l];
     Position end = at + ListSize(parts_.lists[l].entries);
     for (const Item& item : items) end += SizeOf(item);

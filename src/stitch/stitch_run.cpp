@@ -41,13 +41,13 @@ common::Result<std::map<std::string, std::string>> ReadBins(const StitchRequest&
       if (common::Failed refused = RefuseStandardOutput(output, block.BinName)) return *refused;
       std::string bytes;
       if (const auto error = io::ReadWholeFile(block.BinName, bytes, ay::kMostBlockBytes)) {
+        if (io::SaysTooLarge(*error)) {
+          return common::Failure{where, block.BinName + " holds more than " +
+                                            std::to_string(ay::kMostBlockBytes) +
+                                            " bytes, the most a block holds"};
+        }
         return common::Failure{where, "cannot read " + block.BinName + " (looked for in " +
                                           io::CurrentFolder() + "): " + error->text};
-      }
-      if (bytes.size() > ay::kMostBlockBytes) {
-        return common::Failure{where, block.BinName + " holds more than " +
-                                          std::to_string(ay::kMostBlockBytes) +
-                                          " bytes, the most a block holds"};
       }
       bins.emplace(block.BinName, std::move(bytes));
     }
@@ -136,9 +136,9 @@ common::Result<std::optional<Original>> ReadOriginal(const StitchRequest& reques
   if (common::Failed refused = RefuseStandardOutput(output, original.name)) return *refused;
   std::string why;
   if (const auto error = io::ReadWholeFile(original.name, original.bytes, kMostOriginalBytes)) {
-    why = "cannot read: " + error->text;
-  } else if (original.bytes.size() > kMostOriginalBytes) {
-    why = "holds more than " + std::to_string(kMostOriginalBytes >> 20) + " MiB";
+    why = io::SaysTooLarge(*error)
+              ? "holds more than " + std::to_string(kMostOriginalBytes >> 20) + " MiB"
+              : "cannot read: " + error->text;
   } else if (std::optional<ay::TAyImage> image = ay::ReadAyImage(original.bytes)) {
     original.image = std::move(*image);
     return std::optional<Original>(std::move(original));
@@ -194,10 +194,10 @@ common::Failed RunTunstitch(const StitchRequest& request, std::vector<common::Fa
   if (common::Failed refused = RefuseStandardOutput(output, ini_name)) return refused;
   std::string text;
   if (const auto error = io::ReadWholeFile(ini_name, text, kMostIniBytes)) {
+    if (io::SaysTooLarge(*error)) {
+      return common::Failure{ini_name, "holds more than 1 GiB; no INI description is that large"};
+    }
     return common::Failure{ini_name, "cannot read: " + error->text};
-  }
-  if (text.size() > kMostIniBytes) {
-    return common::Failure{ini_name, "holds more than 1 GiB; no INI description is that large"};
   }
   common::Result<std::optional<Original>> read_original =
       ReadOriginal(request, output, text, notices);

@@ -65,6 +65,12 @@ Bytes PointerBeforeTheStart() {
   return bytes;
 }
 
+// `bytes` without its last `count` bytes.
+Bytes Cut(Bytes bytes, std::size_t count) {
+  bytes.resize(bytes.size() - count);
+  return bytes;
+}
+
 struct Case {
   const char* what;
   std::string name;
@@ -93,19 +99,21 @@ TEST_P(InMemoryAsOnDisk, SameFilesConsoleAndStatus) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, InMemoryAsOnDisk,
-                         testing::Values(Case{"complete", "tune.ay", TwoSongs()},
-                                         Case{"not AY", "notes.ay", Text("just a note\n")},
-                                         Case{"too short", "short.ay", Text({"ZXAYEMUL\0\0", 10})},
-                                         Case{"a pointer before the start", "before.ay",
-                                              PointerBeforeTheStart()},
-                                         // The INI would replace the input itself.
-                                         Case{"an input named as its INI", "tune.INI", TwoSongs()}),
-                         [](const testing::TestParamInfo<Case>& param) {
-                           std::string name = param.param.what;
-                           for (char& c : name)
-                             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, InMemoryAsOnDisk,
+    testing::Values(Case{"complete", "tune.ay", TwoSongs()},
+                    Case{"not AY", "notes.ay", Text("just a note\n")},
+                    Case{"too short", "short.ay", Text({"ZXAYEMUL\0\0", 10})},
+                    Case{"a pointer before the start", "before.ay", PointerBeforeTheStart()},
+                    // Reads that reach past the end.
+                    Case{"cut inside its last block", "cut.ay", Cut(TwoSongs(), 3)},
+                    Case{"cut inside its block lists", "lists.ay", Cut(TwoSongs(), 64)},
+                    // The INI would replace the input itself.
+                    Case{"an input named as its INI", "tune.INI", TwoSongs()}),
+    [](const testing::TestParamInfo<Case>& param) {
+      std::string name = param.param.what;
+      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
 
 }  // namespace

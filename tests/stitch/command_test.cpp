@@ -182,6 +182,39 @@ TEST(Stitch, BinFilesThatCannotBeRead) {
   }
 }
 
+// What is read whole is bounded: an INI of more than 1 GiB, an original of
+// more than 64 MiB. The files are sparse: their size costs no disk.
+TEST(Stitch, WholeFilesAreReadUpToTheirBounds) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::uintmax_t size;
+    int status;
+    std::string errors;
+  };
+  const std::string kTaken =
+      "tunstitch: demo.ay: taken as the original: versions, and the channel map, song and fade "
+      "length of 2 of 2 songs, each in its place\n";
+  const std::vector<Case> cases = {
+      {"an original of 64 MiB", "demo.ay", std::uintmax_t{64} << 20, 0, kTaken},
+      {"an original of 64 MiB and one byte", "demo.ay", (std::uintmax_t{64} << 20) + 1, 0,
+       "tunstitch: demo.ay: not taken as the original: holds more than 64 MiB\n" +
+           NoOriginalNotice("demo.INI")},
+      {"an INI of 1 GiB and one byte", "demo.INI", (std::uintmax_t{1} << 30) + 1, 1,
+       "tunstitch: demo.INI: holds more than 1 GiB; no INI description is that large\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    folder.Write("demo.ay", ReadFile(TUNSNIP_DEMO_AY));
+    ASSERT_EQ(folder.Run("demo.ay").status, 0);
+    fs::resize_file(folder.work() / c.file, c.size);
+    const RunResult run = Stitch(folder, {"-o", "new.ay", "demo.INI"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.errors, c.errors);
+  }
+}
+
 TEST(Stitch, FailedWriteLeavesNoFileAndTheOldOutput) {
   ScratchFolder folder;
   WriteDescription(folder, {Song{.blocks = {Block{.bytes = Filler(5000, 'a')}}}});
