@@ -229,6 +229,43 @@ TEST(EditingWithTheOriginal, AnOriginalThatCannotBeTakenIsNamed) {
   }
 }
 
+// The original is looked for beside the INI file, under the name its first
+// line gives without the folders, wherever tunstitch runs: the INI taken
+// apart from a path with folders, or moved with its original into another.
+TEST(EditingWithTheOriginal, TheOriginalIsFoundBesideTheIniFile) {
+  const std::string original = DemoWithPlayerFields();
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchFolder&)> take_apart;
+  };
+  const std::vector<Case> cases = {
+      {"taken apart as sub/demo.ay",
+       [&original](const ScratchFolder& folder) {
+         folder.Write("sub/demo.ay", original);
+         ASSERT_EQ(folder.Run("sub/demo.ay").status, 0);
+       }},
+      {"moved into sub/ with its original",
+       [&original](const ScratchFolder& folder) {
+         folder.Write("demo.ay", original);
+         ASSERT_EQ(folder.Run("demo.ay").status, 0);
+         fs::create_directory(folder.work() / "sub");
+         fs::rename(folder.work() / "demo.INI", folder.work() / "sub/demo.INI");
+         fs::rename(folder.work() / "demo.ay", folder.work() / "sub/demo.ay");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    c.take_apart(folder);
+    const RunResult run = Stitch(folder, {"-o", "new.ay", "sub/demo.INI"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, AsPrinted("tunstitch: sub/demo.ay: taken as the original: versions, "
+                                    "and the channel map, song and fade length of 2 of 2 songs, "
+                                    "each in its place\n"));
+    EXPECT_EQ(PlayerFieldsOf(ReadFile(folder.work() / "new.ay")), PlayerFieldsOf(original));
+  }
+}
+
 // Four songs, three of them named "x" and alike but for one block's bytes,
 // each with a channel map, song and fade length of its own: which values a
 // song gets shows which of the original's songs it was taken for.

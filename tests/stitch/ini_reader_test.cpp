@@ -227,6 +227,45 @@ TEST(IniReader, TextsOfTheOriginalComeBackByteForByte) {
   EXPECT_EQ(edited.value().Songs[0].Name, "x2");
 }
 
+// A known text is taken only where its lines stand exactly as tunsnip writes
+// them, each ending in CR LF: more on its last line, or an editor's LF-only
+// line ends, and the lines are read as they stand.
+TEST(IniReader, AKnownTextOnlyWhereItsLinesStandAsWritten) {
+  struct Case {
+    const char* what;
+    std::string ini;  // the song's lines
+    std::string known;
+    std::string name;
+    int stack_line;  // where Stack= stands, as every line after the text counts
+  };
+  const auto lf_only = [](std::string text) {
+    for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+  };
+  const std::vector<Case> cases = {
+      {"as written", Song("x\"\r\n;yz"), "x\"\r\n;yz", "x\"\r\n;yz", 4},
+      {"more on its last line", Song("x\"\r\n;yz\"more"), "x\"\r\n;yz", "x", 4},
+      {"more after its closing quote", Song("one\" ;two"), "one", "one\" ;two", 3},
+      {"LF-only, a line end in it", lf_only(Song("one\r\ntwo")), "one\r\ntwo", "one\ntwo", 4},
+      {"LF-only, a quote and a line end in it", lf_only(Song("x\"\r\n;yz")), "x\"\r\n;yz", "x", 4},
+      {"LF-only, a plain text", lf_only(Song("plain")), "plain", "plain", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const KnownTexts known{"", "", {c.known}};
+    common::Result<TStitchTune> read = ReadIni(c.ini, "t.INI", &known);
+    ASSERT_TRUE(read.ok()) << read.failure().what;
+    ASSERT_EQ(read.value().Songs.size(), 1u);
+    EXPECT_EQ(read.value().Songs[0].Name, c.name);
+    // The keys after the text are still read, on the lines they stand on.
+    common::Result<TStitchTune> refused = ReadIni(
+        c.ini.substr(0, c.ini.find("Stack=")) + "Stack=x" + c.ini.substr(c.ini.find("Stack=") + 7),
+        "t.INI", &known);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.failure().where, "t.INI:" + std::to_string(c.stack_line));
+  }
+}
+
 TEST(IniReader, WarnsOfLinesThatCouldBeReadTwoWays) {
   struct Case {
     std::string ini;
