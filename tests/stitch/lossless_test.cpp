@@ -193,6 +193,25 @@ TEST(Lossless, OddlyLaidOutFilesBuildBackAsTheyWere) {
   }
 }
 
+// With the original at hand its own arrangement is only the last resort: an
+// original with 500 bytes no pointer leads to builds as small as without it.
+TEST(Lossless, TheSearchedArrangementWinsWhereItHolds) {
+  TuneDescription tune = SampleTune();
+  tune.chunks.insert(tune.chunks.begin() + 1, {"unused", Counting(500, 7)});
+  const std::string original = AsText(LayOutAy(tune).Build());
+  ScratchFolder folder;
+  folder.Write("x.ay", original);
+  ASSERT_EQ(folder.Run("x.ay").status, 0);
+  const RunResult with = Stitch(folder, {"-o", "with.ay", "x.INI"});
+  ASSERT_EQ(with.status, 0) << with.errors;
+  const RunResult without = Stitch(folder, {"--no-original", "-o", "without.ay", "x.INI"});
+  ASSERT_EQ(without.status, 0) << without.errors;
+  const std::string rebuilt = ReadFile(folder.work() / "with.ay");
+  EXPECT_EQ(rebuilt.size(), ReadFile(folder.work() / "without.ay").size());
+  EXPECT_LT(rebuilt.size() + 400, original.size());
+  EXPECT_EQ(PlayerFieldsOf(rebuilt), PlayerFieldsOf(original));
+}
+
 // Three blocks that overlap in the file, around the list that names them: no
 // arrangement of them one after the other can hold, the original's can.
 std::string OverlappingBlocksAroundTheirList() {
