@@ -75,6 +75,36 @@ TEST(Stitch, TextsThatEndOtherTextsShareTheirBytes) {
   EXPECT_NE(ay.find(std::string("abc\0", 4)), std::string::npos);
 }
 
+// Empty texts all point at one pair of 0 bytes, from every song table entry
+// of a long table too and from the misc text's field.
+TEST(Stitch, EmptyTextsInAFileOfManySongs) {
+  for (const std::size_t count : {61u, 62u, 64u, 256u}) {
+    SCOPED_TRACE(count);
+    ScratchFolder folder;
+    WriteDescription(folder,
+                     std::vector<Song>(count, Song{.name = "", .blocks = {Block{.bytes = "abc"}}}));
+    std::string ini = ReadFile(folder.work() / "t.INI");
+    ini.replace(ini.find("Misc=\"m\""), 8, "Misc=\"\"");
+    folder.Write("t.INI", ini);
+    const RunResult run = Stitch(folder, {"--no-original", "t.INI"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::string ay = ReadFile(folder.work() / "t.ay");
+    const auto again = TakenApart(ay, "t.ay");
+    EXPECT_EQ(again.at("t.INI"), ini.substr(ini.find("\r\n") + 2));
+    // Each pointer to an empty text leads to a 0 byte.
+    const auto target = [&ay](std::size_t field) {
+      const auto offset = static_cast<std::int16_t>(static_cast<unsigned char>(ay[field]) << 8 |
+                                                    static_cast<unsigned char>(ay[field + 1]));
+      return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(field) + offset);
+    };
+    EXPECT_EQ(ay.at(target(14)), '\0');
+    const std::size_t table = target(18);
+    for (std::size_t song = 0; song < count; ++song) {
+      EXPECT_EQ(ay.at(target(table + 4 * song)), '\0') << song;
+    }
+  }
+}
+
 TEST(Stitch, BinFilesWithTheSameBytesKeepTheirNames) {
   // Taken apart, blocks are one BIN file only where they share place and
   // length: two files with the same bytes need two places, and the one
