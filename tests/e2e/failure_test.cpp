@@ -57,14 +57,43 @@ TEST(Failure, BetweenOneAndTwoPiecesLeavesExactly128Bytes) {
 }
 
 // The sample tune with its misc text padded so that a 128-byte boundary of
-// the INI text falls 10 bytes into `line` (song 1's block 2 lines). Returns
-// the boundary's place in the padded text.
-std::size_t PadSoThatABoundaryFallsInside(const std::string& line, TuneDescription& tune) {
+// the INI text falls `into` bytes into `line`, the first line that starts so.
+// Returns the boundary's place in the padded text.
+std::size_t PadSoThatABoundaryFallsInside(const std::string& line, TuneDescription& tune,
+                                          std::size_t into = 10) {
   const std::size_t line_start = SampleTuneIni().find(line);
-  const std::size_t pad = (128 - (line_start + 10) % 128) % 128;
+  const std::size_t pad = (128 - (line_start + into) % 128) % 128;
   tune = SampleTune();
   tune.misc += std::string(pad, '.');
-  return line_start + pad + 10;
+  return line_start + pad + into;
+}
+
+// The refused piece is charged to the statement whose text runs into it: an
+// address's key and its value are two statements, each with the place of its
+// own check, the same for every line of its kind.
+TEST(Failure, ARefusedPieceFailsTheStatementThatRanIntoIt) {
+  const auto place_of = [](const std::string& line, std::size_t into) {
+    TuneDescription tune;
+    const std::size_t boundary = PadSoThatABoundaryFallsInside(line, tune, into);
+    ScratchFolder folder;
+    folder.Write("tune.ay", LayOutAy(tune).Build());
+    RunSetup setup{{"tune.ay"}};
+    setup.file_size_limit = boundary - 128;
+    const RunResult run = folder.Run(setup);
+    EXPECT_EQ(run.status, static_cast<int>(kPastSizeLimit)) << line << " " << into;
+    EXPECT_TRUE(EndsWithFailureLine(run.console, kPastSizeLimit)) << run.console;
+    return run.console.substr(run.console.rfind(" at ") + 4);
+  };
+  const std::string address_key = place_of("CodeStartAddr2=49152", 5);
+  const std::string address_value = place_of("CodeStartAddr2=49152", 17);
+  const std::string name_key = place_of("CodeName2=tun_0_2.BIN", 5);
+  EXPECT_NE(address_key, address_value);
+  EXPECT_NE(address_key, name_key);
+  EXPECT_EQ(address_key, place_of("CodeStartAddr2=16384", 5));
+  EXPECT_EQ(address_value, place_of("CodeStartAddr2=16384", 17));
+  // A BIN name's line is one statement, key and value alike.
+  EXPECT_EQ(name_key, place_of("CodeName2=tun_0_2.BIN", 12));
+  EXPECT_EQ(name_key, place_of("CodeName2=tun_1_2.BIN", 5));
 }
 
 // A new block's BIN file is written after its whole address line went into
