@@ -29,7 +29,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit status: 0 every file taken apart completely; 1 a file that was not, a\n"
     "PATH that leads nowhere, or a folder or the report the batch could not\n"
-    "make; 2 a wrong command line; 130 or 143 interrupted (SIGINT, SIGTERM).\n";
+    "make; 2 a wrong command line; 128 + N interrupted by signal N (130 SIGINT,\n"
+    "143 SIGTERM, 129 SIGHUP): the files under way end and are reported.\n";
 
 }  // namespace
 
