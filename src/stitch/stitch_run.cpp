@@ -29,10 +29,9 @@ common::Failed RefuseStandardOutput(const std::string& output, const std::string
                          "written (name the AY file with -o instead)"};
 }
 
-common::Result<std::map<std::string, std::string>> ReadBins(const StitchRequest& request,
+common::Result<std::map<std::string, std::string>> ReadBins(const std::string& ini_name,
                                                             const std::string& output,
                                                             const TStitchTune& tune) {
-  const std::string& ini_name = request.ini_name;
   std::map<std::string, std::string> bins;
   for (const TStitchSong& song : tune.Songs) {
     for (const TStitchBlock& block : song.Blocks) {
@@ -155,13 +154,20 @@ common::Result<TStitchTune> ReadTune(const StitchRequest& request, const std::st
                                      std::string_view text, std::optional<Original>& original,
                                      std::map<std::string, std::string>& bins,
                                      std::vector<common::Failure>& notices) {
-  const KnownTexts known = original ? KnownTextsOf(original->image) : KnownTexts{};
-  common::Result<TStitchTune> tune = ReadIni(text, request.ini_name, original ? &known : nullptr);
-  if (!tune.ok()) return tune;
-  common::Result<std::map<std::string, std::string>> read = ReadBins(request, output, tune.value());
-  if (!read.ok()) return read.failure();
-  bins = std::move(read.value());
-  if (!original || MatchSongs(tune.value(), original->image, original->bytes, bins) > 0) {
+  // The lines, and the BIN files they name, as the original's texts settle them.
+  const auto read = [&](const KnownTexts* known) -> common::Result<TStitchTune> {
+    common::Result<TStitchTune> tune = ReadIni(text, request.ini_name, known);
+    if (!tune.ok()) return tune;
+    common::Result<std::map<std::string, std::string>> read_bins =
+        ReadBins(request.ini_name, output, tune.value());
+    if (!read_bins.ok()) return read_bins.failure();
+    bins = std::move(read_bins.value());
+    return tune;
+  };
+  if (!original) return read(nullptr);
+  const KnownTexts known = KnownTextsOf(original->image);
+  common::Result<TStitchTune> tune = read(&known);
+  if (!tune.ok() || MatchSongs(tune.value(), original->image, original->bytes, bins) > 0) {
     return tune;
   }
   if (common::Failed failed =
@@ -172,8 +178,8 @@ common::Result<TStitchTune> ReadTune(const StitchRequest& request, const std::st
     return *failed;
   }
   original.reset();
-  // Its texts settled nothing either.
-  return ReadIni(text, request.ini_name);
+  // Its texts settle nothing either: read as they stand, the lines may name other BIN files.
+  return read(nullptr);
 }
 
 }  // namespace

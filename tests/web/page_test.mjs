@@ -501,11 +501,13 @@ describe("the page's thread", () => {
     await page.waitForFunction(() => window.clickedWhile);
     const seen = await page.evaluate(() => ({ open: document.querySelector("details.result").open, state: window.clickedWhile }));
     assert.deepEqual(seen, { open: true, state: "working" });
-    // A build meanwhile is no file of the archive.
+    // A build meanwhile is no file of the archive: the summary is the batch's own.
     await page.locator("details.result button.build").first().click();
     await page.waitForSelector("body[data-state=done]", { timeout: 300000 });
     assert.equal(await page.locator("details.result").count(), files.length);
-    assert.match(await page.textContent("#summary"), new RegExp(`^${files.length} files: `));
+    const native = spawnSync(TUNSNIP_BATCH, ["-o", mkdtempSync(join(scratch, "native-batch-")), ...files]);
+    const summary = native.stderr.toString().trim().split("\n").at(-1).replace(/^tunsnip-batch: /, "");
+    assert.equal(await page.textContent("#summary"), summary);
     await page.waitForSelector("details.result .build-outcome a[download]");
   });
 
