@@ -97,13 +97,12 @@ FailureCode Create(const std::string& name, DWORD access, DWORD sharing, Handle&
   if (State().folder.empty()) return Open(name, access, sharing, CREATE_ALWAYS, handle);
   // A placed run replaces a file of its folder by a new one, never writing
   // through it: another name of it (a hard link, another input) keeps its bytes.
+  // Anything else there is refused by the create, as it would be anywhere.
   const DWORD attributes = GetFileAttributesA(Resolved(name).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-      DeleteFileA(Resolved(name).c_str()) == 0) {
-    return LastError();
-  }
-  return Open(name, access, sharing, CREATE_NEW, handle);
+  const bool file = attributes != INVALID_FILE_ATTRIBUTES &&
+                    (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+  if (file && DeleteFileA(Resolved(name).c_str()) == 0) return LastError();
+  return Open(name, access, sharing, file ? CREATE_NEW : CREATE_ALWAYS, handle);
 }
 
 // A failed run leaves its files open for the system to release; a later run in

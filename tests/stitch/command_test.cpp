@@ -211,7 +211,7 @@ TEST(Stitch, WholeFilesAreReadUpToTheirBounds) {
     fs::resize_file(folder.work() / c.file, c.size);
     const RunResult run = Stitch(folder, {"-o", "new.ay", "demo.INI"});
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.errors, AsPrinted(c.errors));
   }
 }
 

@@ -75,7 +75,7 @@ std::string BuildAndCompare(const std::vector<Song>& songs) {
   WriteDescription(folder, songs);
   const RunResult run = Stitch(folder, {"t.INI"});
   EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(run.errors, NoOriginalNotice("t.INI"));
+  EXPECT_EQ(run.errors, AsPrinted(NoOriginalNotice("t.INI")));
   EXPECT_EQ(run.console, "");
   auto files = folder.Files();
   const std::string ay = files["t.ay"];
