@@ -162,10 +162,15 @@ std::string TakenFromOriginal(const TStitchTune& tune) {
 std::string FallenBack(const TStitchTune& tune) {
   std::vector<std::string> values;
   std::vector<std::string> keys;
-  const auto fell = [&](bool fallen, std::string_view value, std::vector<std::string_view> with) {
-    if (!fallen) return;
-    values.emplace_back(value);
-    for (const std::string_view key : with) keys.push_back(std::string(key) + "=");
+  // Each key's value fell back where it is unset.
+  const auto fell = [&](std::string_view value,
+                        std::vector<std::pair<std::string_view, bool>> keys_unset) {
+    bool fallen = false;
+    for (const auto& [key, unset] : keys_unset) {
+      if (unset) keys.push_back(std::string(key) + "=");
+      fallen = fallen || unset;
+    }
+    if (fallen) values.emplace_back(value);
   };
   const auto any_song = [&tune](auto unset) {
     for (const TStitchSong& song : tune.Songs) {
@@ -173,14 +178,14 @@ std::string FallenBack(const TStitchTune& tune) {
     }
     return false;
   };
-  fell(!tune.FileVersion || !tune.PlayerVersion, "versions",
-       {ini::kFileVersion, ini::kPlayerVersion});
-  fell(any_song([](const TStitchSong& song) { return !song.ChannelMap; }), "channel maps",
-       {ini::kChannelMap});
-  fell(any_song([](const TStitchSong& song) { return !song.SongLength; }), "song lengths",
-       {ini::kSongLength});
-  fell(any_song([](const TStitchSong& song) { return !song.FadeLength; }), "fade lengths",
-       {ini::kFadeLength});
+  fell("versions",
+       {{ini::kFileVersion, !tune.FileVersion}, {ini::kPlayerVersion, !tune.PlayerVersion}});
+  fell("channel maps",
+       {{ini::kChannelMap, any_song([](const TStitchSong& song) { return !song.ChannelMap; })}});
+  fell("song lengths",
+       {{ini::kSongLength, any_song([](const TStitchSong& song) { return !song.SongLength; })}});
+  fell("fade lengths",
+       {{ini::kFadeLength, any_song([](const TStitchSong& song) { return !song.FadeLength; })}});
   if (values.empty()) return {};
   return Join(values) + " take a new file's values; to keep the original's, name it with " +
          "--original FILE, or set " + Join(keys);

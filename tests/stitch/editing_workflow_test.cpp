@@ -229,6 +229,48 @@ TEST(EditingWithTheOriginal, AnOriginalThatCannotBeTakenIsNamed) {
   }
 }
 
+// Without an original, the line after the build names only the values that
+// no key gave, and the keys that would.
+TEST(EditingWithTheOriginal, WithoutOneTheValuesThatFellBackAreNamed) {
+  struct Case {
+    const char* what;
+    std::string header_keys;  // before the first song
+    std::string song_keys;    // in every song
+    std::string said;         // after "no original: ", empty for no line at all
+  };
+  const std::vector<Case> cases = {
+      {"versions given", "FileVersion=1\r\nPlayerVersion=2\r\n", "",
+       "channel maps, song lengths and fade lengths take a new file's values; to keep the "
+       "original's, name it with --original FILE, or set ChannelMap=, SongLength= and "
+       "FadeLength="},
+      {"one version given", "FileVersion=1\r\n", "SongLength=9\r\n",
+       "versions, channel maps and fade lengths take a new file's values; to keep the "
+       "original's, name it with --original FILE, or set PlayerVersion=, ChannelMap= and "
+       "FadeLength="},
+      {"every value given", "FileVersion=1\r\nPlayerVersion=2\r\n",
+       "SongLength=9\r\nFadeLength=8\r\nChannelMap=0,1,2,3\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchFolder folder;
+    folder.Write("demo.ay", ReadFile(TUNSNIP_DEMO_AY));
+    ASSERT_EQ(folder.Run("demo.ay").status, 0);
+    fs::remove(folder.work() / "demo.ay");
+    std::string ini = ReadFile(folder.work() / "demo.INI");
+    ini.insert(ini.find("NewSong=This"), c.header_keys);
+    for (std::size_t at = 0; (at = ini.find("IntAddr=", at)) != std::string::npos;) {
+      at = ini.find("\r\n", at) + 2;
+      ini.insert(at, c.song_keys);
+    }
+    folder.Write("demo.INI", ini);
+    const RunResult run = Stitch(folder, {"demo.INI"});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, c.said.empty()
+                              ? ""
+                              : AsPrinted("tunstitch: demo.INI: no original: " + c.said + "\n"));
+  }
+}
+
 // The original is looked for beside the INI file, under the name its first
 // line gives without the folders, wherever tunstitch runs: the INI taken
 // apart from a path with folders, or moved with its original into another.
