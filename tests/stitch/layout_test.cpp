@@ -192,14 +192,16 @@ TEST(Stitch, SpreadCompilationsAreBuiltAsSmallAsFound) {
   const std::string player = Filler(1500, 'p');
   std::vector<Song> large;
   for (char s = 0; s < 6; ++s) {
-    large.push_back(Song{.blocks = {Block{.bytes = player}, Block{.bytes = Filler(9000, 'a' + s)},
-                                    Block{.bytes = Filler(9000, 'A' + s)}}});
+    large.push_back(Song{.blocks = {Block{.bytes = player},
+                                    Block{.bytes = Filler(9000, static_cast<char>('a' + s))},
+                                    Block{.bytes = Filler(9000, static_cast<char>('A' + s))}}});
   }
   std::vector<Song> many;
   for (char s = 0; s < 40; ++s) {
     // Seeds 1 to 80, none of them the player's.
-    many.push_back(Song{.blocks = {Block{.bytes = s < 2 ? player : Filler(1500, 2 * s + 1)},
-                                   Block{.bytes = Filler(1500, 2 * s + 2)}}});
+    many.push_back(
+        Song{.blocks = {Block{.bytes = s < 2 ? player : Filler(1500, static_cast<char>(2 * s + 1))},
+                        Block{.bytes = Filler(1500, static_cast<char>(2 * s + 2))}}});
   }
   const std::vector<Case> cases = {
       {"6 songs of 2 x 9,000 bytes sharing a 1,500-byte player", large, 117260},

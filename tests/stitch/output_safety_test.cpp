@@ -175,7 +175,9 @@ TEST(StitchOutput, StandardOutputOntoAFileTheBuildReadsIsRefused) {
     EXPECT_EQ(run.errors, "tunstitch: " + c.file +
                               ": is where standard output goes, and the build reads it: nothing "
                               "written (name the AY file with -o instead)\n");
-    if (c.redirect == Redirect::kAppend) EXPECT_EQ(folder.Files(), before);
+    if (c.redirect == Redirect::kAppend) {
+      EXPECT_EQ(folder.Files(), before);
+    }
   }
 }
 
@@ -205,7 +207,9 @@ TEST(StitchOutput, AReplacedFileKeepsItsModeAndOwner) {
   folder.Write("out.ay", std::string("old"));
   ASSERT_EQ(chmod(out.c_str(), 0640), 0);
   const bool root = geteuid() == 0;
-  if (root) ASSERT_EQ(chown(out.c_str(), 1234, 5678), 0);
+  if (root) {
+    ASSERT_EQ(chown(out.c_str(), 1234, 5678), 0);
+  }
   const RunResult run = Stitch(folder, {"-f", "-o", "out.ay", "t.INI"});
   ASSERT_EQ(run.status, 0) << run.errors;
   struct stat status {};
