@@ -1,0 +1,73 @@
+cmake_minimum_required(VERSION 3.25)
+
+# Fails when a source file includes a folder of a layer above its own, or a
+# library links a library of a layer above its own. Run as
+#   cmake -DSOURCE_DIR=src -DLINKS="lib>dep;..." -P check_layers.cmake
+# where LINKS lists each library's direct links, as CMake knows them.
+
+# What each layer may use: the layers below it, all of them.
+set(below_io "")
+set(below_ini "")
+set(below_common "")
+set(below_ay io)
+set(below_export ay ini io)
+set(below_driver export ay ini io)
+set(below_stitch common ay ini io)
+set(below_batch common driver export ay ini io)
+set(below_web batch stitch common driver export ay ini io)
+set(layers io ini common ay export driver stitch batch web)
+
+# The layer of each library.
+set(layer_of_tunsnip_io io)
+set(layer_of_tunsnip_io_system io)
+set(layer_of_tunsnip_io_memory io)
+set(layer_of_tunsnip_whole_files io)
+set(layer_of_tunsnip_common common)
+set(layer_of_tunsnip_ay ay)
+set(layer_of_tunsnip_export export)
+set(layer_of_tunsnip_driver driver)
+set(layer_of_tunstitch_core stitch)
+set(layer_of_tunsnip_batch_core batch)
+
+set(wrong "")
+file(GLOB folders LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+foreach(folder ${folders})
+  if(NOT IS_DIRECTORY ${SOURCE_DIR}/${folder})
+    continue()
+  endif()
+  if(NOT folder IN_LIST layers)
+    list(APPEND wrong "src/${folder}: a folder of no known layer")
+    continue()
+  endif()
+  file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${folder}/*.h
+       ${SOURCE_DIR}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^#include \"[a-z_]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" used "${line}")
+      if(NOT used STREQUAL folder AND NOT used IN_LIST below_${folder})
+        list(APPEND wrong "src/${source}: includes ${used}/, a layer ${folder}/ may not use")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+foreach(link ${LINKS})
+  string(REPLACE ">" ";" pair "${link}")
+  list(GET pair 0 library)
+  list(GET pair 1 used)
+  set(layer ${layer_of_${library}})
+  set(used_layer ${layer_of_${used}})
+  if(NOT layer)
+    list(APPEND wrong "${library}: a library of no known layer")
+  elseif(used_layer AND NOT used_layer STREQUAL layer AND NOT used_layer IN_LIST below_${layer})
+    list(APPEND wrong "${library} (${layer}) links ${used} (${used_layer})")
+  endif()
+endforeach()
+
+if(wrong)
+  list(JOIN wrong "\n" said)
+  message(FATAL_ERROR "A layer uses one above it:\n${said}")
+endif()
+list(LENGTH LINKS count)
+message(STATUS "every include and ${count} links look down")
