@@ -4,9 +4,12 @@
 
 namespace common {
 
-std::string MessageLine(std::string_view program, const Failure& failure) {
-  return std::string(program) + ": " + Printable(failure.where) +
-         (failure.where.empty() ? "" : ": ") + Printable(failure.what);
+std::string Said::Where() const { return line > 0 ? file + ":" + std::to_string(line) : file; }
+
+std::string MessageLine(std::string_view program, const Said& said) {
+  const std::string where = said.Where();
+  return std::string(program) + ": " + Printable(where) + (where.empty() ? "" : ": ") +
+         Printable(said.what);
 }
 
 }  // namespace common

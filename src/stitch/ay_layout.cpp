@@ -206,23 +206,25 @@ common::Result<std::string> LayOutAyFile(const TStitchTune& tune,
   for (std::size_t song = 0; song < tune.Songs.size(); ++song) {
     const std::size_t entries = tune.Songs[song].Blocks.size();
     if (entries > kMostListEntries) {
-      return common::Failure{ini_name + ":" + std::to_string(tune.Songs[song].Line),
+      return common::Failure{ini_name,
                              "song " + std::to_string(song) + ": its block list of " +
                                  std::to_string(entries) +
                                  " blocks is longer than pointers reach across (32 KB either way: "
                                  "at most " +
-                                 std::to_string(kMostListEntries) + " blocks)"};
+                                 std::to_string(kMostListEntries) + " blocks)",
+                             tune.Songs[song].Line};
     }
     for (std::size_t k = 0; k < tune.Songs[song].Blocks.size(); ++k) {
       const TStitchBlock& block = tune.Songs[song].Blocks[k];
       const std::size_t length = bins.at(block.BinName).size();
       if (static_cast<Position>(block.Address) + static_cast<Position>(length) >
           ay::kAddressSpace) {
-        return common::Failure{ini_name + ":" + std::to_string(block.AddressLine),
+        return common::Failure{ini_name,
                                "song " + std::to_string(song) + ", block " + std::to_string(k + 1) +
                                    ": " + block.BinName + " holds " + std::to_string(length) +
                                    " bytes, which loaded at " + std::to_string(block.Address) +
-                                   " would run past address 65535"};
+                                   " would run past address 65535",
+                               block.AddressLine};
       }
     }
   }

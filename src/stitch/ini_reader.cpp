@@ -200,7 +200,7 @@ class Reader {
 
  private:
   common::Failure FailAt(int line, const std::string& what) const {
-    return common::Failure{ini_name_ + ":" + std::to_string(line), what};
+    return common::Failure{ini_name_, what, line};
   }
 
   common::Failed ReadLine(const Line& line) {
@@ -391,7 +391,7 @@ class Reader {
   }
 
   void Warn(int line, const std::string& what) {
-    tune_.Warnings.push_back(FailAt(line, "warning: " + what));
+    tune_.Warnings.push_back(common::Notice{ini_name_, "warning: " + what, line});
   }
 
   // A text whose own line closes it could also be one that holds a line end

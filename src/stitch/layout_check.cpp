@@ -12,13 +12,13 @@ common::Failed Check(const LayoutInput& in, const Positions& at) {
       const std::pair place{BinAt(in.parts, at, static_cast<int>(l), bin),
                             in.parts.bins[static_cast<std::size_t>(bin)].length};
       if (places.emplace(place, bin).first->second != bin) {
-        return in.FailAt(1, in.parts.bins[static_cast<std::size_t>(bin)].name +
+        return in.FailAt(0, in.parts.bins[static_cast<std::size_t>(bin)].name +
                                 " would share its place in the file");
       }
     }
   }
   if (!Reaches(ay::kSongTableRefAt, at.table)) {
-    return in.FailAt(1, "the song table lies out of reach of the header");
+    return in.FailAt(0, "the song table lies out of reach of the header");
   }
   if (!Reaches(ay::kAuthorRefAt, TextAt(at, in.parts.author))) {
     return in.FailAt(in.tune.CreatorLine, "the Creator= text lies out of reach of the header");

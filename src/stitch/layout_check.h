@@ -15,8 +15,9 @@ struct LayoutInput {
   const Parts& parts;
   const std::string& ini_name;
 
+  // At a line of the INI file, or (line 0) of the description as a whole.
   common::Failure FailAt(int line, const std::string& what) const {
-    return common::Failure{ini_name + ":" + std::to_string(line), what};
+    return common::Failure{ini_name, what, line};
   }
   std::string SongText(std::size_t song) const {
     return "song " + std::to_string(song) + " (from line " + std::to_string(tune.Songs[song].Line) +

@@ -84,7 +84,7 @@ common::Result<std::string> Emit(const LayoutInput& in, const Positions& at) {
   for (const auto& [list_and_chunk, place] : at.list_copies) {
     put(place, in.parts.chunks[list_and_chunk.second]);
   }
-  if (clash) return in.FailAt(1, "the parts do not fit where the original had them");
+  if (clash) return in.FailAt(0, "the parts do not fit where the original had them");
   return file;
 }
 

@@ -35,8 +35,8 @@ constexpr std::string_view kHelp =
     "Exit status: 0 built, 1 a bad description or a failed file operation,\n"
     "2 a wrong command line.\n";
 
-void Complain(const common::Failure& failure) {
-  const std::string line = common::MessageLine("tunstitch", failure) + "\n";
+void Complain(const common::Said& said) {
+  const std::string line = common::MessageLine("tunstitch", said) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
         "tunstitch", {"", operands.words.empty() ? "no INI file given" : "one INI file at a time"});
   }
   request.ini_name = operands.words.front();
-  std::vector<common::Failure> notices;
+  std::vector<common::Notice> notices;
   const common::Failed failed = stitch::RunTunstitch(request, notices);
-  for (const common::Failure& notice : notices) Complain(notice);
+  for (const common::Notice& notice : notices) Complain(notice);
   if (failed) Complain(*failed);
   return failed ? common::kFailed : common::kDone;
 }

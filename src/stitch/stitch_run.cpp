@@ -36,17 +36,20 @@ common::Result<std::map<std::string, std::string>> ReadBins(const std::string& i
   for (const TStitchSong& song : tune.Songs) {
     for (const TStitchBlock& block : song.Blocks) {
       if (bins.count(block.BinName)) continue;
-      const std::string where = ini_name + ":" + std::to_string(block.NameLine);
       if (common::Failed refused = RefuseStandardOutput(output, block.BinName)) return *refused;
       std::string bytes;
       if (const auto error = io::ReadWholeFile(block.BinName, bytes, ay::kMostBlockBytes)) {
         if (io::SaysTooLarge(*error)) {
-          return common::Failure{where, block.BinName + " holds more than " +
-                                            std::to_string(ay::kMostBlockBytes) +
-                                            " bytes, the most a block holds"};
+          return common::Failure{ini_name,
+                                 block.BinName + " holds more than " +
+                                     std::to_string(ay::kMostBlockBytes) +
+                                     " bytes, the most a block holds",
+                                 block.NameLine};
         }
-        return common::Failure{where, "cannot read " + block.BinName + " (looked for in " +
-                                          io::CurrentFolder() + "): " + error->text};
+        return common::Failure{ini_name,
+                               "cannot read " + block.BinName + " (looked for in " +
+                                   io::CurrentFolder() + "): " + error->text,
+                               block.NameLine};
       }
       bins.emplace(block.BinName, std::move(bytes));
     }
@@ -112,7 +115,7 @@ struct Original {
 // An original the request names must be one; one beside the INI that is not
 // is passed by with a notice.
 common::Failed NotTheOriginal(const StitchRequest& request, const std::string& name,
-                              const std::string& why, std::vector<common::Failure>& notices) {
+                              const std::string& why, std::vector<common::Notice>& notices) {
   if (request.original == OriginalChoice::kNamed) {
     return common::Failure{name, "cannot be the original: " + why};
   }
@@ -124,7 +127,7 @@ common::Failed NotTheOriginal(const StitchRequest& request, const std::string& n
 common::Result<std::optional<Original>> ReadOriginal(const StitchRequest& request,
                                                      const std::string& output,
                                                      std::string_view ini_text,
-                                                     std::vector<common::Failure>& notices) {
+                                                     std::vector<common::Notice>& notices) {
   if (request.original == OriginalChoice::kNone) return std::optional<Original>();
   const bool named = request.original == OriginalChoice::kNamed;
   Original original;
@@ -153,7 +156,7 @@ common::Result<std::optional<Original>> ReadOriginal(const StitchRequest& reques
 common::Result<TStitchTune> ReadTune(const StitchRequest& request, const std::string& output,
                                      std::string_view text, std::optional<Original>& original,
                                      std::map<std::string, std::string>& bins,
-                                     std::vector<common::Failure>& notices) {
+                                     std::vector<common::Notice>& notices) {
   // The lines, and the BIN files they name, as the original's texts settle them.
   const auto read = [&](const KnownTexts* known) -> common::Result<TStitchTune> {
     common::Result<TStitchTune> tune = ReadIni(text, request.ini_name, known);
@@ -193,7 +196,7 @@ std::string DefaultOutputName(const std::string& ini_name) {
   return (has_extension ? ini_name.substr(0, dot) : ini_name) + ".ay";
 }
 
-common::Failed RunTunstitch(const StitchRequest& request, std::vector<common::Failure>& notices) {
+common::Failed RunTunstitch(const StitchRequest& request, std::vector<common::Notice>& notices) {
   const std::string& ini_name = request.ini_name;
   const std::string output =
       request.output_name.empty() ? DefaultOutputName(ini_name) : request.output_name;
@@ -212,7 +215,7 @@ common::Failed RunTunstitch(const StitchRequest& request, std::vector<common::Fa
   std::map<std::string, std::string> bins;
   common::Result<TStitchTune> tune = ReadTune(request, output, text, original, bins, notices);
   if (!tune.ok()) return tune.failure();
-  for (const common::Failure& warning : tune.value().Warnings) notices.push_back(warning);
+  notices.insert(notices.end(), tune.value().Warnings.begin(), tune.value().Warnings.end());
   if (original) {
     TakeFromOriginal(tune.value(), original->image);
     notices.push_back(

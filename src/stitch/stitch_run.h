@@ -39,6 +39,6 @@ std::string DefaultOutputName(const std::string& ini_name);
 // the output, renaming it into place when complete. On failure nothing is
 // written. What a user should know of a build that went through (the
 // original taken, lines that could be read two ways) lands in `notices`.
-common::Failed RunTunstitch(const StitchRequest& request, std::vector<common::Failure>& notices);
+common::Failed RunTunstitch(const StitchRequest& request, std::vector<common::Notice>& notices);
 
 }  // namespace stitch

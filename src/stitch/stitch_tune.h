@@ -52,7 +52,7 @@ struct TStitchTune {
   std::optional<std::uint8_t> PlayerVersion;
   std::vector<TStitchSong> Songs;
   // Lines the reader took one way that could be read another, with why.
-  std::vector<common::Failure> Warnings;
+  std::vector<common::Notice> Warnings;
 };
 
 }  // namespace stitch

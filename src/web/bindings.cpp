@@ -97,11 +97,11 @@ val SongObject(const web::SongView& song) {
   return object;
 }
 
-val FailureObject(const common::Failure& failure, std::string_view program) {
+val FailureObject(const common::Said& said, std::string_view program) {
   val object = val::object();
-  object.set("where", failure.where);
-  object.set("what", failure.what);
-  object.set("message", common::MessageLine(program, failure));
+  object.set("where", said.Where());
+  object.set("what", said.what);
+  object.set("message", common::MessageLine(program, said));
   return object;
 }
 
@@ -166,7 +166,7 @@ val Build(const val& request) {
   object.set("failure", built.failure ? FailureObject(*built.failure, "tunstitch") : val::null());
   object.set("line", built.line);
   val notices = val::array();
-  for (const common::Failure& notice : built.notices) {
+  for (const common::Notice& notice : built.notices) {
     notices.call<void>("push", FailureObject(notice, "tunstitch"));
   }
   object.set("notices", notices);

@@ -1,7 +1,5 @@
 #include "web/build.h"
 
-#include <charconv>
-
 #include "io/whole_files.h"
 #include "stitch/stitch_run.h"
 #include "web/scratch_folder.h"
@@ -9,14 +7,9 @@
 namespace web {
 namespace {
 
-// The line a failure in `ini_name` names ("tune.INI:12"), or 0.
+// The INI file's line a failure names, if it names one: what the editor marks.
 int LineOf(const common::Failure& failure, const std::string& ini_name) {
-  const std::string& where = failure.where;
-  if (where.size() <= ini_name.size() + 1 || !where.starts_with(ini_name + ":")) return 0;
-  int line = 0;
-  const char* first = where.data() + ini_name.size() + 1;
-  const auto [end, error] = std::from_chars(first, where.data() + where.size(), line);
-  return error == std::errc() && end == where.data() + where.size() ? line : 0;
+  return failure.file == ini_name ? failure.line : 0;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct Built {
   common::Failed failure;
   // The failure's line of the INI file, or 0 when it names none.
   int line = 0;
-  std::vector<common::Failure> notices;
+  std::vector<common::Notice> notices;
 };
 
 Built Build(const BuildRequest& request);

@@ -128,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   common::Result<stitch::TStitchTune> tune = stitch::ReadIni(text, "t.INI");
   if (!tune.ok()) {
-    // A refusal names its line, or the file itself when it has none.
-    const std::string& where = tune.failure().where;
-    Require((where == "t.INI" || where.starts_with("t.INI:")) && !tune.failure().what.empty());
+    // A refusal names the file, and its line where it has one.
+    const common::Failure& failure = tune.failure();
+    Require(failure.file == "t.INI" && failure.line >= 0 && !failure.what.empty());
     return 0;
   }
   WithQuotesAndLineEnds(tune.value().Creator);

@@ -170,7 +170,7 @@ TEST(IniReader, RefusesWithLineAndReason) {
   for (const Case& c : cases) {
     common::Result<TStitchTune> tune = ReadIni(c.ini, "t.INI");
     ASSERT_FALSE(tune.ok()) << c.ini;
-    EXPECT_EQ(tune.failure().where, c.where) << c.ini;
+    EXPECT_EQ(tune.failure().Where(), c.where) << c.ini;
     EXPECT_EQ(tune.failure().what, c.what) << c.ini;
   }
 }
@@ -206,7 +206,7 @@ TEST(IniReader, TextsOfTheOriginalComeBackByteForByte) {
     ASSERT_TRUE(without.ok()) << c.what << ": " << without.failure().what;
     EXPECT_EQ(without.value().Songs[0].Name, c.plain_name) << c.what;
     ASSERT_FALSE(without.value().Warnings.empty()) << c.what;
-    EXPECT_EQ(without.value().Warnings[0].where.substr(0, 7), c.warning_where.substr(0, 7))
+    EXPECT_EQ(without.value().Warnings[0].Where().substr(0, 7), c.warning_where.substr(0, 7))
         << c.what;
   }
   // The song's own name first: another that would also fit takes no
@@ -262,7 +262,7 @@ TEST(IniReader, AKnownTextOnlyWhereItsLinesStandAsWritten) {
         c.ini.substr(0, c.ini.find("Stack=")) + "Stack=x" + c.ini.substr(c.ini.find("Stack=") + 7),
         "t.INI", &known);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.failure().where, "t.INI:" + std::to_string(c.stack_line));
+    EXPECT_EQ(refused.failure().Where(), "t.INI:" + std::to_string(c.stack_line));
   }
 }
 
@@ -286,8 +286,8 @@ TEST(IniReader, WarnsOfLinesThatCouldBeReadTwoWays) {
     common::Result<TStitchTune> tune = ReadIni(c.ini, "t.INI");
     ASSERT_TRUE(tune.ok()) << c.ini << tune.failure().what;
     std::vector<std::string> warnings;
-    for (const common::Failure& w : tune.value().Warnings)
-      warnings.push_back(w.where + ": " + w.what);
+    for (const common::Notice& w : tune.value().Warnings)
+      warnings.push_back(w.Where() + ": " + w.what);
     EXPECT_EQ(warnings, c.warnings) << c.ini;
   }
 }
@@ -298,7 +298,7 @@ TEST(IniReader, OneToTwoHundredFiftySixSongs) {
   ASSERT_TRUE(ReadIni(ini, "t.INI").ok());
   common::Result<TStitchTune> too_many = ReadIni(ini + Song(), "t.INI");
   ASSERT_FALSE(too_many.ok());
-  EXPECT_EQ(too_many.failure().where, "t.INI:1793");
+  EXPECT_EQ(too_many.failure().Where(), "t.INI:1793");
   EXPECT_EQ(too_many.failure().what, "a 257th song: an AY file holds at most 256 songs");
 }
 
