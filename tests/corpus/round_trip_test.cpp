@@ -42,6 +42,12 @@ std::optional<std::string> Build(Builder builder, const ScratchFolder& first,
     setup.program = Program::kTunstitch;
     const RunResult run = first.Run(setup);
     if (run.status != 0) return "tunstitch failed: " + run.errors;
+    // The original read as tunstitch reads it agrees with what tunsnip took
+    // apart, field by field: every song is its own song of the original.
+    if (builder == Builder::kTunstitch &&
+        run.errors.find(", each in its place\n") == std::string::npos) {
+      return "songs not matched where they stand: " + run.errors;
+    }
     built = ReadFile(first.work() / "rebuilt.ay");
     fs::remove(first.work() / "rebuilt.ay");
     // The same description builds the same bytes.
