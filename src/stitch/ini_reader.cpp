@@ -494,10 +494,10 @@ class Reader {
         song_->Stack = word;
         break;
       case Key::kAReg:
-        song_->HighReg = byte;
+        song_->HighRegByte = byte;
         break;
       case Key::kLowReg:
-        song_->LowReg = byte;
+        song_->LowRegByte = byte;
         break;
       case Key::kJpAddr:
         song_->Init = word;

@@ -49,8 +49,8 @@ common::Result<std::string> Emit(const LayoutInput& in, const Positions& at) {
     data.ChannelMap = record.channel_map;
     data.SongLength = ay::WordField(record.song_length);
     data.FadeLength = ay::WordField(record.fade_length);
-    data.HighRegByte = record.high_reg;
-    data.LowRegByte = record.low_reg;
+    data.HighRegByte = record.high_reg_byte;
+    data.LowRegByte = record.low_reg_byte;
     data.PointsRef =
         ref(at.records[r] + ay::kPointsRefAt, at.points[static_cast<std::size_t>(record.points)]);
     // No blocks: the pointer designates its own field, whose 0 ends the list.

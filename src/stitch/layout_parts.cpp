@@ -150,8 +150,8 @@ std::size_t RecordLeadingZeros(const SongRecord& record) {
     const ay::TWordField field = ay::WordField(word);
     bytes.append(field.begin(), field.end());
   }
-  bytes += static_cast<char>(record.high_reg);
-  bytes += static_cast<char>(record.low_reg);
+  bytes += static_cast<char>(record.high_reg_byte);
+  bytes += static_cast<char>(record.low_reg_byte);
   return LeadingZeros(bytes);
 }
 
@@ -174,8 +174,8 @@ Parts GatherParts(const TStitchTune& tune, const std::map<std::string, std::stri
     record.channel_map = song.ChannelMap.value_or(kChannelMap);
     record.song_length = song.SongLength.value_or(0);
     record.fade_length = song.FadeLength.value_or(0);
-    record.high_reg = song.HighReg;
-    record.low_reg = song.LowReg;
+    record.high_reg_byte = song.HighRegByte;
+    record.low_reg_byte = song.LowRegByte;
     record.points = KeepOnce(parts.points, {song.Stack, song.Init, song.Interrupt});
     ListContent list;
     for (const TStitchBlock& block : song.Blocks) {

@@ -71,8 +71,8 @@ struct SongRecord {
   std::array<std::uint8_t, 4> channel_map{};
   std::uint16_t song_length = 0;
   std::uint16_t fade_length = 0;
-  std::uint8_t high_reg = 0;
-  std::uint8_t low_reg = 0;
+  std::uint8_t high_reg_byte = 0;
+  std::uint8_t low_reg_byte = 0;
   int points = 0;
   int list = -1;  // -1: no blocks, the list pointer designates its own 0 field
 

@@ -26,8 +26,8 @@ bool SameShape(const TStitchSong& song, const ay::TImageSong& original) {
       song.Init != ay::InitAddressOf(ay::SwapWord(original.Points.InitAddr), original.Blocks.size(),
                                      original.Blocks.empty() ? 0 : original.Blocks[0].Address) ||
       song.Interrupt != ay::SwapWord(original.Points.InterruptAddr) ||
-      song.HighReg != original.Data.HighRegByte || song.LowReg != original.Data.LowRegByte ||
-      song.Blocks.size() != original.Blocks.size()) {
+      song.HighRegByte != original.Data.HighRegByte ||
+      song.LowRegByte != original.Data.LowRegByte || song.Blocks.size() != original.Blocks.size()) {
     return false;
   }
   for (std::size_t b = 0; b < song.Blocks.size(); ++b) {

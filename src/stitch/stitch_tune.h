@@ -23,8 +23,8 @@ struct TStitchBlock {
 struct TStitchSong {
   std::string Name;
   std::uint16_t Stack = 0;
-  std::uint8_t HighReg = 0;
-  std::uint8_t LowReg = 0;
+  std::uint8_t HighRegByte = 0;
+  std::uint8_t LowRegByte = 0;
   std::uint16_t Init = 0;
   std::uint16_t Interrupt = 0;
   // What the INI format of tunsnip does not hold: set by keys of their own,

@@ -80,8 +80,8 @@ std::vector<web::OutputFile> FilesOf(const val& array) {
 val SongObject(const web::SongView& song) {
   val object = val::object();
   object.set("name", Bytes(song.name));
-  object.set("highRegister", song.high_register);
-  object.set("lowRegister", song.low_register);
+  object.set("highRegByte", song.high_reg_byte);
+  object.set("lowRegByte", song.low_reg_byte);
   object.set("stack", song.stack);
   object.set("init", song.init);
   object.set("interrupt", song.interrupt);

@@ -18,8 +18,8 @@ struct PlacedBlock {
 
 struct SongView {
   std::string name;
-  std::uint8_t high_register = 0;
-  std::uint8_t low_register = 0;
+  std::uint8_t high_reg_byte = 0;
+  std::uint8_t low_reg_byte = 0;
   std::uint16_t stack = 0;
   // As the file holds it: 0 stands for the first block's load address.
   std::uint16_t init = 0;

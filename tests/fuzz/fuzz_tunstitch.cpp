@@ -69,7 +69,7 @@ void RequireLoadedAsDescribed(const stitch::TStitchTune& tune,
     const ay::TSong& got = ay::Songs()[s];
     Require(*ay::SongNames()[s] == want.Name);
     Require(got.StackAddr == want.Stack && got.InterruptAddr == want.Interrupt);
-    Require(got.HighRegByte == want.HighReg && got.LowRegByte == want.LowReg);
+    Require(got.HighRegByte == want.HighRegByte && got.LowRegByte == want.LowRegByte);
     const std::uint16_t init =
         want.Init == 0 && !want.Blocks.empty() ? want.Blocks.front().Address : want.Init;
     Require(got.InitAddr == init);

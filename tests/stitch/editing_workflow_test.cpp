@@ -322,7 +322,7 @@ std::string FourSongs() {
                         .stack = 65280,
                         .init = 32768,
                         .interrupt = 32771,
-                        .high_reg = static_cast<std::uint8_t>(song < 3 ? 0 : 9),
+                        .high_reg_byte = static_cast<std::uint8_t>(song < 3 ? 0 : 9),
                         .blocks = {BlockDescription{.address = 32768, .chunk = "player"},
                                    BlockDescription{.address = 49152, .chunk = own}}});
     tune.chunks.push_back({own, Counting(16, static_cast<std::uint8_t>(40 * song + 1))});

@@ -31,8 +31,8 @@ TEST(IniReader, ReadsWhatTunsnipWrites) {
   const TStitchSong& intro = t.Songs[0];
   EXPECT_EQ(intro.Name, "Intro");
   EXPECT_EQ(intro.Stack, 65280);
-  EXPECT_EQ(intro.HighReg, 1);
-  EXPECT_EQ(intro.LowReg, 2);
+  EXPECT_EQ(intro.HighRegByte, 1);
+  EXPECT_EQ(intro.LowRegByte, 2);
   EXPECT_EQ(intro.Init, 32768);
   EXPECT_EQ(intro.Interrupt, 27);
   EXPECT_EQ(intro.Line, 6);

@@ -47,8 +47,8 @@ ByteLayout LayOutAy(const TuneDescription& tune) {
         .Raw(Bytes{0, 1, 2, 3})
         .Word(0)
         .Word(0)
-        .Byte(song.high_reg, Indexed("HighRegByte", i))
-        .Byte(song.low_reg, Indexed("LowRegByte", i))
+        .Byte(song.high_reg_byte, Indexed("HighRegByte", i))
+        .Byte(song.low_reg_byte, Indexed("LowRegByte", i))
         .RefTo(Indexed("points", i), Indexed("PointsRef", i))
         .RefTo(Indexed("block_list", i), Indexed("BlockListRef", i));
   }

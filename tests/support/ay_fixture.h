@@ -34,8 +34,8 @@ struct SongDescription {
   std::uint16_t stack = 0;
   std::uint16_t init = 0;
   std::uint16_t interrupt = 0;
-  std::uint8_t high_reg = 0;
-  std::uint8_t low_reg = 0;
+  std::uint8_t high_reg_byte = 0;
+  std::uint8_t low_reg_byte = 0;
   std::vector<BlockDescription> blocks;
 };
 

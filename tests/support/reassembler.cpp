@@ -80,8 +80,8 @@ std::optional<TuneDescription> ReassembleAy(const std::filesystem::path& folder,
       return std::nullopt;
     }
     song.stack = As<std::uint16_t>(stack);
-    song.high_reg = As<std::uint8_t>(high);
-    song.low_reg = As<std::uint8_t>(low);
+    song.high_reg_byte = As<std::uint8_t>(high);
+    song.low_reg_byte = As<std::uint8_t>(low);
     song.init = As<std::uint16_t>(init);
     song.interrupt = As<std::uint16_t>(interrupt);
     for (std::size_t k = 1; ini.Looking("CodeStartAddr"); ++k) {

@@ -200,7 +200,7 @@ function songsView(result) {
   result.songs.forEach((song, k) => {
     table.append(element("tr", {},
       element("td", {}, String(k)), element("td", {}, shownText(song.name)),
-      element("td", { class: "mono" }, `${hex(song.highRegister, 2)}, ${hex(song.lowRegister, 2)}`),
+      element("td", { class: "mono" }, `${hex(song.highRegByte, 2)}, ${hex(song.lowRegByte, 2)}`),
       element("td", { class: "mono" }, addressText(song.stack)),
       element("td", { class: "mono" }, song.init ? addressText(song.init) : "0 (first block)"),
       element("td", { class: "mono" }, addressText(song.interrupt)),
