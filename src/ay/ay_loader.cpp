@@ -157,6 +157,4 @@ LoadResult LoadAyFile(std::string_view path) {
 
 void CloseAyFile() { io::CloseFile(State().ay_file); }
 
-std::unique_ptr<io::OwnedState> OwnLoader() { return io::PerThread<Loader>::Own(); }
-
 }  // namespace ay

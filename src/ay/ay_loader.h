@@ -20,8 +20,4 @@ LoadResult LoadAyFile(std::string_view path);
 // Closes AyFile(). Ends the run on failure.
 void CloseAyFile();
 
-// The song model and AyFile of the calling thread's runs, kept apart from
-// other threads' while the result lives (see io/per_thread.h).
-std::unique_ptr<io::OwnedState> OwnLoader();
-
 }  // namespace ay

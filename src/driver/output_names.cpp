@@ -40,6 +40,4 @@ void SetOutputNames(std::string_view argument) {
 const std::string& BaseName() { return Names().base_name; }
 const std::string& Prefix() { return Names().prefix; }
 
-std::unique_ptr<io::OwnedState> OwnOutputNames() { return io::PerThread<OutputNames>::Own(); }
-
 }  // namespace driver

@@ -26,8 +26,4 @@ void SetOutputNames(std::string_view argument);
 const std::string& BaseName();
 const std::string& Prefix();
 
-// The names of the calling thread's runs, kept apart from other threads'
-// while the result lives (see io/per_thread.h).
-std::unique_ptr<io::OwnedState> OwnOutputNames();
-
 }  // namespace driver

@@ -62,11 +62,4 @@ RunOutcome RunTunsnip(std::span<const std::string_view> arguments, LoadedTune& l
   return RunOutcome::kDone;
 }
 
-RunState::RunState() {
-  for (auto own : {io::OwnFileAccess, ay::OwnLoader, exporter::OwnExtraction, exporter::OwnIniFile,
-                   OwnOutputNames}) {
-    owned_.push_back(own());
-  }
-}
-
 }  // namespace driver

@@ -1,10 +1,8 @@
 // The program's whole control flow, in one pass.
 #pragma once
 
-#include <memory>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "io/per_thread.h"
 
@@ -28,12 +26,6 @@ RunOutcome RunTunsnip(std::span<const std::string_view> arguments, LoadedTune& l
 // names), owned by the calling thread while this lives, so that threads that
 // run files side by side keep apart and each can end normally. A thread that
 // holds none (a program that runs once) uses the process's own.
-class RunState {
- public:
-  RunState();
-
- private:
-  std::vector<std::unique_ptr<io::OwnedState>> owned_;
-};
+using RunState = io::ThreadStates;
 
 }  // namespace driver

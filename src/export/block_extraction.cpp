@@ -86,6 +86,4 @@ std::string ResolveBlockFile(int song, int block_number) {
   return name;
 }
 
-std::unique_ptr<io::OwnedState> OwnExtraction() { return io::PerThread<Extraction>::Own(); }
-
 }  // namespace exporter

@@ -28,8 +28,4 @@ bool FindWrittenBlock(std::int32_t offset, std::uint16_t length, std::string& na
 // Ends the run on any file failure.
 std::string ResolveBlockFile(int song, int block_number);
 
-// The written-block registry and Memory of the calling thread's runs, kept apart from other
-// threads' while the result lives (see io/per_thread.h).
-std::unique_ptr<io::OwnedState> OwnExtraction();
-
 }  // namespace exporter

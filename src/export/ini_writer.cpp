@@ -60,6 +60,4 @@ void WriteSongSection(int song) {
 
 void CloseIniFile() { io::CloseFile(IniFile()); }
 
-std::unique_ptr<io::OwnedState> OwnIniFile() { return io::PerThread<IniState>::Own(); }
-
 }  // namespace exporter

@@ -26,8 +26,4 @@ void WriteSongSection(int song);
 // Writes out what is still buffered and closes the file.
 void CloseIniFile();
 
-// The INI file of the calling thread's runs, kept apart from other threads'
-// while the result lives (see io/per_thread.h).
-std::unique_ptr<io::OwnedState> OwnIniFile();
-
 }  // namespace exporter

@@ -296,14 +296,4 @@ TUNSNIP_OPERATION void WriteLine(TextFile& file, std::string_view text) {
   WriteStatement(file, text, true, TUNSNIP_CALLER);
 }
 
-std::unique_ptr<OwnedState> OwnFileAccess() {
-  // The system side's state goes with the checking rule's.
-  class Both : public OwnedState {
-   public:
-    std::unique_ptr<OwnedState> run = PerThread<Run>::Own();
-    std::unique_ptr<OwnedState> system = platform::OwnState();
-  };
-  return std::make_unique<Both>();
-}
-
 }  // namespace io

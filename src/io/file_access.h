@@ -86,11 +86,6 @@ struct RunTally {
 };
 const RunTally& Tally();
 
-// The file access of the calling thread's runs, the system side's included,
-// kept apart from other threads' while the result lives (see io/per_thread.h).
-// A thread that runs files beside others owns one; any other uses the process's.
-std::unique_ptr<OwnedState> OwnFileAccess();
-
 // Flushes and releases standard output after a complete run. Returns the exit
 // status: 0, or the error number when the console text could not be delivered.
 int FinishRun();

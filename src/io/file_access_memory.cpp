@@ -165,7 +165,4 @@ std::uint32_t PlaceOf(const void*) { return 0; }
 
 void EndProcess(FailureCode status) { throw RunEnded{status}; }
 
-// One thread, one folder: nothing to keep apart.
-std::unique_ptr<OwnedState> OwnState() { return nullptr; }
-
 }  // namespace io::platform

@@ -282,6 +282,4 @@ std::uint32_t PlaceOf(const void* code_address) {
 
 void EndProcess(FailureCode status) { std::exit(static_cast<int>(status)); }
 
-std::unique_ptr<OwnedState> OwnState() { return PerThread<SystemSide>::Own(); }
-
 }  // namespace io::platform

@@ -266,6 +266,4 @@ std::uint32_t PlaceOf(const void* code_address) {
 
 void EndProcess(FailureCode status) { ExitProcess(status); }
 
-std::unique_ptr<OwnedState> OwnState() { return PerThread<SystemSide>::Own(); }
-
 }  // namespace io::platform

@@ -2,11 +2,14 @@
 // files one after another beside others (a batch's worker) owns its states
 // for as long as it works, and they go when it lets go of them, before the
 // thread ends: only a pointer stays behind, which needs no destructor. Any
-// other thread (a program that runs once) uses the process's own.
+// other thread (a program that runs once) uses the process's own. Every kind
+// of state enters itself in one list, so that a worker owns them all without
+// anyone naming them.
 #pragma once
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace io {
 
@@ -16,10 +19,22 @@ class OwnedState {
   virtual ~OwnedState() = default;
 };
 
+using MakeOwnedState = std::unique_ptr<OwnedState> (*)();
+
+// Every kind of per-thread state in the program, entered before main runs.
+inline std::vector<MakeOwnedState>& StateKinds() {
+  static std::vector<MakeOwnedState> kinds;
+  return kinds;
+}
+
 template <typename State>
 class PerThread {
  public:
-  static State& Current() { return installed_ != nullptr ? *installed_ : Process(); }
+  static State& Current() {
+    // Naming the entry makes the compiler make it.
+    static_cast<void>(entered_);
+    return installed_ != nullptr ? *installed_ : Process();
+  }
 
   // The calling thread's own state from now on, until the result goes.
   static std::unique_ptr<OwnedState> Own() { return std::make_unique<Owner>(); }
@@ -43,6 +58,18 @@ class PerThread {
   }
 
   static inline thread_local State* installed_ = nullptr;
+  static inline const bool entered_ = (StateKinds().push_back(&Own), true);
+};
+
+// While it lives, the calling thread owns a state of every kind there is.
+class ThreadStates {
+ public:
+  ThreadStates() {
+    for (const MakeOwnedState make : StateKinds()) owned_.push_back(make());
+  }
+
+ private:
+  std::vector<std::unique_ptr<OwnedState>> owned_;
 };
 
 }  // namespace io

@@ -63,8 +63,4 @@ std::uint32_t PlaceOf(const void* code_address);
 // Ends the run with `status`.
 [[noreturn]] void EndProcess(FailureCode status);
 
-// This side's state for the calling thread's runs, kept apart from other
-// threads' while the result lives (see io/per_thread.h).
-std::unique_ptr<OwnedState> OwnState();
-
 }  // namespace io::platform
