@@ -228,7 +228,7 @@ std::vector<std::string> ExistingPaths(const BatchOptions& options, StatusStream
 bool IsAnInput(const std::vector<std::string>& paths, const std::string& out_folder,
                const std::function<bool(const std::string&)>& is_it) {
   bool found = false;
-  SearchInputs(paths, out_folder,
+  SearchInputs(paths, DiskTree(out_folder),
                SearchEvents{[&](const BatchInput& input) { found = found || is_it(input.path); },
                             [](const common::Failure&) {}});
   return found;
@@ -314,7 +314,7 @@ std::vector<std::string> InputsInOutFolder(const BatchOptions& options,
 
 std::size_t CountInputs(const BatchOptions& options, const std::vector<std::string>& paths) {
   std::size_t total = 0;
-  SearchInputs(paths, options.out_folder,
+  SearchInputs(paths, DiskTree(options.out_folder),
                SearchEvents{[&total](BatchInput) { ++total; }, [](const common::Failure&) {}});
   return total;
 }
@@ -351,7 +351,7 @@ int RunBatch(const BatchOptions& options) {
   Reporter reporter(report ? &*report : nullptr, options.out_folder, status, total);
   const std::vector<std::string> guarded = InputsInOutFolder(options, paths);
   Pipeline pipeline(options.jobs, options.out_folder, guarded, reporter);
-  SearchInputs(paths, options.out_folder,
+  SearchInputs(paths, DiskTree(options.out_folder),
                SearchEvents{[&pipeline](BatchInput input) { pipeline.Add(std::move(input)); },
                             [&status](const common::Failure& failure) { status.Complain(failure); },
                             Interrupted});

@@ -9,7 +9,6 @@
 #include "driver/output_names.h"
 #include "io/folders.h"
 #include "io/system_error.h"
-#include "io/whole_files.h"
 
 namespace batch {
 namespace {
@@ -48,8 +47,7 @@ struct FolderPlan {
 
 class Search {
  public:
-  Search(const std::string& out_folder, const SearchEvents& events)
-      : out_folder_(out_folder), events_(events) {}
+  Search(const NameTree& tree, const SearchEvents& events) : tree_(tree), events_(events) {}
 
   void SearchPaths(const std::vector<std::string>& paths) {
     // Every PATH lands in the output folder itself: the files a PATH names
@@ -58,7 +56,7 @@ class Search {
     std::vector<Planned> files;
     for (const std::string& path : paths) {
       io::EntryKind kind = io::EntryKind::kMissing;
-      const auto failed = io::KindOf(path, kind);
+      const auto failed = tree_.KindOf(path, kind);
       if (failed || kind == io::EntryKind::kMissing) {
         events_.unreadable(common::Failure{path, failed ? "cannot tell what it is: " + failed->text
                                                         : io::NothingThereError().text});
@@ -97,7 +95,7 @@ class Search {
   FolderPlan Plan(const std::string& path) {
     FolderPlan plan;
     std::vector<io::FolderEntry> entries;
-    if (const auto failed = io::ListFolder(path, entries)) {
+    if (const auto failed = tree_.List(path, entries)) {
       events_.unreadable(common::Failure{path, "cannot read the folder: " + failed->text});
       return plan;
     }
@@ -107,14 +105,12 @@ class Search {
       const std::string entry_path = io::JoinPath(path, entry.name);
       if (entry.kind == io::EntryKind::kFile && IsAyName(entry.name)) {
         plan.files.push_back(Planned{entry_path, entry.name, FolderNameFor(entry.name)});
-      } else if (entry.kind == io::EntryKind::kFolder && !IsOutFolder(entry_path)) {
+      } else if (entry.kind == io::EntryKind::kFolder && !tree_.IsOutFolder(entry_path)) {
         plan.subfolders.push_back(Planned{entry_path, entry.name, entry.name});
       }
     }
     return plan;
   }
-
-  bool IsOutFolder(const std::string& path) const { return io::IsSameFile(path, out_folder_); }
 
   // Every wanted name is taken before any "~2": a renamed input never takes
   // the name another would have had.
@@ -136,13 +132,13 @@ class Search {
 
   bool HoldsAyFiles(const std::string& path) const {
     std::vector<io::FolderEntry> entries;
-    if (io::ListFolder(path, entries)) return true;  // cannot tell: keep its name
+    if (tree_.List(path, entries)) return true;  // cannot tell: keep its name
     for (const io::FolderEntry& entry : entries) {
       if (entry.kind == io::EntryKind::kFile && IsAyName(entry.name)) return true;
     }
     for (const io::FolderEntry& entry : entries) {
       const std::string below = io::JoinPath(path, entry.name);
-      if (entry.kind == io::EntryKind::kFolder && !IsOutFolder(below) && HoldsAyFiles(below)) {
+      if (entry.kind == io::EntryKind::kFolder && !tree_.IsOutFolder(below) && HoldsAyFiles(below)) {
         return true;
       }
     }
@@ -185,16 +181,22 @@ class Search {
     events_.found(std::move(found));
   }
 
-  const std::string& out_folder_;
+  const NameTree& tree_;
   const SearchEvents& events_;
   TakenNames top_;
 };
 
 }  // namespace
 
-void SearchInputs(const std::vector<std::string>& paths, const std::string& out_folder,
+void SearchInputs(const std::vector<std::string>& paths, const NameTree& tree,
                   const SearchEvents& events) {
-  Search(out_folder, events).SearchPaths(paths);
+  Search(tree, events).SearchPaths(paths);
+}
+
+std::string FirstFreeName(const std::string& wanted, const std::vector<std::string>& taken) {
+  TakenNames names;
+  for (const std::string& name : taken) names.Take(name);
+  return names.Take(wanted) ? wanted : names.TakeFree(wanted);
 }
 
 std::string FolderNameFor(std::string_view file_name) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/name_tree.h"
 #include "common/failure.h"
 
 namespace batch {
@@ -28,7 +29,7 @@ struct SearchEvents {
   std::function<bool()> stopped = [] { return false; };
 };
 
-// Reports the inputs of `paths` in order: the PATHs as given; in a folder, its
+// Reports the inputs of `paths` in `tree` in order: the PATHs as given; in a folder, its
 // AY files by name, then its subfolders by name. A PATH that is not a folder
 // is an input whatever its name; one that leads nowhere is unreadable. The
 // output folder itself is not searched.
@@ -39,8 +40,12 @@ struct SearchEvents {
 // otherwise the first by name; the others get the first "~2", "~3", ... that
 // no input wants. The PATHs share the output folder itself, and every name
 // wanted there is taken before any "~N".
-void SearchInputs(const std::vector<std::string>& paths, const std::string& out_folder,
+void SearchInputs(const std::vector<std::string>& paths, const NameTree& tree,
                   const SearchEvents& events);
+
+// `wanted`, or the first of "wanted~2", "wanted~3", ... that is none of
+// `taken`, as the search names folders.
+std::string FirstFreeName(const std::string& wanted, const std::vector<std::string>& taken);
 
 // The file's name without its extension, as tunsnip cuts it; the whole name
 // when that is no plain folder name ("..ay" would give "."), and the cut name

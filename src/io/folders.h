@@ -33,9 +33,6 @@ std::optional<SystemError> ListFolder(const std::string& path, std::vector<Folde
 // does. The error when the system cannot tell.
 std::optional<SystemError> KindOf(const std::string& path, EntryKind& kind);
 
-// Makes `path` the current folder, which names relative to it start from.
-std::optional<SystemError> ChangeFolder(const std::string& path);
-
 // Makes the folder `path` unless it is one already. Something else in its
 // place, a link to a folder included, is refused.
 std::optional<SystemError> MakeFolder(const std::string& path);

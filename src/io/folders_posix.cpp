@@ -76,11 +76,6 @@ std::optional<SystemError> KindOf(const std::string& path, EntryKind& kind) {
   return std::nullopt;
 }
 
-std::optional<SystemError> ChangeFolder(const std::string& path) {
-  if (chdir(path.c_str()) == 0) return std::nullopt;
-  return LastSystemError();
-}
-
 std::optional<SystemError> MakeFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0777) == 0) return std::nullopt;
   if (errno != EEXIST) return LastSystemError();

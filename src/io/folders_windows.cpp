@@ -64,11 +64,6 @@ std::optional<SystemError> KindOf(const std::string& path, EntryKind& kind) {
   return std::nullopt;
 }
 
-std::optional<SystemError> ChangeFolder(const std::string& path) {
-  if (SetCurrentDirectoryA(path.c_str()) != 0) return std::nullopt;
-  return LastSystemError();
-}
-
 std::optional<SystemError> MakeFolder(const std::string& path) {
   if (CreateDirectoryA(path.c_str(), nullptr) != 0) return std::nullopt;
   if (GetLastError() != ERROR_ALREADY_EXISTS) return LastSystemError();

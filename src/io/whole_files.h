@@ -74,10 +74,6 @@ class FileBeside {
 #endif
 };
 
-// Makes `name` a new empty file; refuses (EEXIST) a name that something,
-// a link included, has already. For many files that only need to be there.
-std::optional<SystemError> MakeEmptyFile(const std::string& name);
-
 // Writes `bytes` to `name` through a FileBeside.
 std::optional<SystemError> WriteWholeFile(const std::string& name, std::string_view bytes,
                                           bool replace);

@@ -181,13 +181,6 @@ std::optional<SystemError> FileBeside::Commit(bool replace) {
   return std::nullopt;
 }
 
-std::optional<SystemError> MakeEmptyFile(const std::string& name) {
-  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd == -1) return LastError();
-  if (close(fd) != 0) return LastError();
-  return std::nullopt;
-}
-
 std::optional<SystemError> WriteStandardOutput(std::string_view bytes) {
   return WriteAll(STDOUT_FILENO, bytes);
 }

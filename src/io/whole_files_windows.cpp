@@ -156,14 +156,6 @@ std::optional<SystemError> FileBeside::Commit(bool replace) {
   return std::nullopt;
 }
 
-std::optional<SystemError> MakeEmptyFile(const std::string& name) {
-  const HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  if (CloseHandle(file) == 0) return LastError();
-  return std::nullopt;
-}
-
 std::optional<SystemError> WriteStandardOutput(std::string_view bytes) {
   return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
 }

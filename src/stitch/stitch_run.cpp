@@ -1,14 +1,11 @@
-// The order of a build: nothing is written until the description, every BIN
-// file and the layout have been found good.
+// The build's files: every input read (and refused where standard output
+// leads to it) before the build, the output refused before the layout, and
+// nothing written until the AY file is complete.
 #include "stitch/stitch_run.h"
-
-#include <map>
 
 #include "ay/ay_format.h"
 #include "io/terminal.h"
 #include "io/whole_files.h"
-#include "stitch/ay_layout.h"
-#include "stitch/ini_reader.h"
 #include "stitch/original.h"
 
 namespace stitch {
@@ -29,32 +26,41 @@ common::Failed RefuseStandardOutput(const std::string& output, const std::string
                          "written (name the AY file with -o instead)"};
 }
 
-common::Result<std::map<std::string, std::string>> ReadBins(const std::string& ini_name,
-                                                            const std::string& output,
-                                                            const TStitchTune& tune) {
-  std::map<std::string, std::string> bins;
-  for (const TStitchSong& song : tune.Songs) {
-    for (const TStitchBlock& block : song.Blocks) {
-      if (bins.count(block.BinName)) continue;
-      if (common::Failed refused = RefuseStandardOutput(output, block.BinName)) return *refused;
-      std::string bytes;
-      if (const auto error = io::ReadWholeFile(block.BinName, bytes, ay::kMostBlockBytes)) {
-        if (io::SaysTooLarge(*error)) {
-          return common::Failure{ini_name,
-                                 block.BinName + " holds more than " +
-                                     std::to_string(ay::kMostBlockBytes) +
-                                     " bytes, the most a block holds",
-                                 block.NameLine};
-        }
-        return common::Failure{ini_name,
-                               "cannot read " + block.BinName + " (looked for in " +
-                                   io::CurrentFolder() + "): " + error->text,
-                               block.NameLine};
-      }
-      bins.emplace(block.BinName, std::move(bytes));
+// A BIN file that cannot be read is said against the INI line that names it;
+// one refused is said of itself.
+common::Result<std::string> ReadBin(const std::string& output, const std::string& name) {
+  if (common::Failed refused = RefuseStandardOutput(output, name)) return *refused;
+  std::string bytes;
+  if (const auto error = io::ReadWholeFile(name, bytes, ay::kMostBlockBytes)) {
+    if (io::SaysTooLarge(*error)) {
+      return common::Failure{"", name + " holds more than " + std::to_string(ay::kMostBlockBytes) +
+                                     " bytes, the most a block holds"};
     }
+    return common::Failure{
+        "", "cannot read " + name + " (looked for in " + io::CurrentFolder() + "): " + error->text};
   }
-  return bins;
+  return bytes;
+}
+
+// The original the request asks for, if there is one: its bytes, or why not.
+common::Result<std::optional<OriginalFile>> ReadOriginal(const StitchRequest& request,
+                                                         const std::string& output,
+                                                         std::string_view ini_text) {
+  if (request.original == OriginalChoice::kNone) return std::optional<OriginalFile>();
+  const bool named = request.original == OriginalChoice::kNamed;
+  const std::string name =
+      named ? request.original_name : OriginalBeside(ini_text, request.ini_name);
+  if (name.empty() || (!named && !io::Exists(name))) return std::optional<OriginalFile>();
+  if (common::Failed refused = RefuseStandardOutput(output, name)) return *refused;
+  std::string bytes;
+  if (const auto error = io::ReadWholeFile(name, bytes, kMostOriginalBytes)) {
+    return std::optional<OriginalFile>(OriginalFile{
+        name, common::Failure{
+                  "", io::SaysTooLarge(*error)
+                          ? "holds more than " + std::to_string(kMostOriginalBytes >> 20) + " MiB"
+                          : "cannot read: " + error->text}});
+  }
+  return std::optional<OriginalFile>(OriginalFile{name, std::move(bytes)});
 }
 
 // The output is standard output, a new name, or (with -f) a regular file
@@ -103,88 +109,6 @@ common::Failed Write(const StitchRequest& request, const std::string& output,
   return common::Failure{output, "cannot write: " + error->text};
 }
 
-constexpr std::string_view kNotAnOriginal =
-    "not a ZXAY/EMUL file that tunsnip takes apart completely";
-
-struct Original {
-  std::string name;
-  std::string bytes;
-  ay::TAyImage image;
-};
-
-// An original the request names must be one; one beside the INI that is not
-// is passed by with a notice.
-common::Failed NotTheOriginal(const StitchRequest& request, const std::string& name,
-                              const std::string& why, std::vector<common::Notice>& notices) {
-  if (request.original == OriginalChoice::kNamed) {
-    return common::Failure{name, "cannot be the original: " + why};
-  }
-  notices.push_back({name, "not taken as the original: " + why});
-  return std::nullopt;
-}
-
-// The original the request asks for, if there is one to take.
-common::Result<std::optional<Original>> ReadOriginal(const StitchRequest& request,
-                                                     const std::string& output,
-                                                     std::string_view ini_text,
-                                                     std::vector<common::Notice>& notices) {
-  if (request.original == OriginalChoice::kNone) return std::optional<Original>();
-  const bool named = request.original == OriginalChoice::kNamed;
-  Original original;
-  original.name = named ? request.original_name : OriginalBeside(ini_text, request.ini_name);
-  if (original.name.empty() || (!named && !io::Exists(original.name))) {
-    return std::optional<Original>();
-  }
-  if (common::Failed refused = RefuseStandardOutput(output, original.name)) return *refused;
-  std::string why;
-  if (const auto error = io::ReadWholeFile(original.name, original.bytes, kMostOriginalBytes)) {
-    why = io::SaysTooLarge(*error)
-              ? "holds more than " + std::to_string(kMostOriginalBytes >> 20) + " MiB"
-              : "cannot read: " + error->text;
-  } else if (std::optional<ay::TAyImage> image = ay::ReadAyImage(original.bytes)) {
-    original.image = std::move(*image);
-    return std::optional<Original>(std::move(original));
-  } else {
-    why = kNotAnOriginal;
-  }
-  if (common::Failed failed = NotTheOriginal(request, original.name, why, notices)) return *failed;
-  return std::optional<Original>();
-}
-
-// The description read, and matched with the original if that is one: an AY
-// file none of whose songs is one of the description's is not its original.
-common::Result<TStitchTune> ReadTune(const StitchRequest& request, const std::string& output,
-                                     std::string_view text, std::optional<Original>& original,
-                                     std::map<std::string, std::string>& bins,
-                                     std::vector<common::Notice>& notices) {
-  // The lines, and the BIN files they name, as the original's texts settle them.
-  const auto read = [&](const KnownTexts* known) -> common::Result<TStitchTune> {
-    common::Result<TStitchTune> tune = ReadIni(text, request.ini_name, known);
-    if (!tune.ok()) return tune;
-    common::Result<std::map<std::string, std::string>> read_bins =
-        ReadBins(request.ini_name, output, tune.value());
-    if (!read_bins.ok()) return read_bins.failure();
-    bins = std::move(read_bins.value());
-    return tune;
-  };
-  if (!original) return read(nullptr);
-  const KnownTexts known = KnownTextsOf(original->image);
-  common::Result<TStitchTune> tune = read(&known);
-  if (!tune.ok() || MatchSongs(tune.value(), original->image, original->bytes, bins) > 0) {
-    return tune;
-  }
-  if (common::Failed failed =
-          NotTheOriginal(request, original->name,
-                         "none of its songs is one of " + request.ini_name +
-                             "'s (by blocks, entry points, stack and registers)",
-                         notices)) {
-    return *failed;
-  }
-  original.reset();
-  // Its texts settle nothing either: read as they stand, the lines may name other BIN files.
-  return read(nullptr);
-}
-
 }  // namespace
 
 std::string DefaultOutputName(const std::string& ini_name) {
@@ -208,28 +132,20 @@ common::Failed RunTunstitch(const StitchRequest& request, std::vector<common::No
     }
     return common::Failure{ini_name, "cannot read: " + error->text};
   }
-  common::Result<std::optional<Original>> read_original =
-      ReadOriginal(request, output, text, notices);
-  if (!read_original.ok()) return read_original.failure();
-  std::optional<Original>& original = read_original.value();
-  std::map<std::string, std::string> bins;
-  common::Result<TStitchTune> tune = ReadTune(request, output, text, original, bins, notices);
-  if (!tune.ok()) return tune.failure();
-  notices.insert(notices.end(), tune.value().Warnings.begin(), tune.value().Warnings.end());
-  if (original) {
-    TakeFromOriginal(tune.value(), original->image);
-    notices.push_back(
-        {original->name, "taken as the original: " + TakenFromOriginal(tune.value())});
+  common::Result<std::optional<OriginalFile>> original = ReadOriginal(request, output, text);
+  if (!original.ok()) return original.failure();
+  const BuildInput input{ini_name, text, request.original, std::move(original.value()),
+                         [&output](const std::string& name) { return ReadBin(output, name); }};
+  common::Result<Description> description = ReadDescription(input, notices);
+  if (!description.ok()) return description.failure();
+  if (common::Failed refused = RefuseOutput(request, output, description.value().bins)) {
+    return refused;
   }
-  if (common::Failed refused = RefuseOutput(request, output, bins)) return refused;
-  common::Result<std::string> file =
-      LayOutAyFile(tune.value(), bins, ini_name, original ? &original->image : nullptr);
+  common::Result<std::string> file = LayOutDescription(description.value());
   if (!file.ok()) return file.failure();
   if (common::Failed failed = Write(request, output, file.value())) return failed;
-  // What the built file holds where neither the INI nor an original said.
-  if (!original && request.original != OriginalChoice::kNone) {
-    const std::string fallen = FallenBack(tune.value());
-    if (!fallen.empty()) notices.push_back({ini_name, "no original: " + fallen});
+  if (std::optional<common::Notice> fallen = FallenBackNotice(description.value())) {
+    notices.push_back(std::move(*fallen));
   }
   return std::nullopt;
 }

@@ -6,15 +6,9 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "stitch/stitch_build.h"
 
 namespace stitch {
-
-// Which AY file the values the INI does not hold come from.
-enum class OriginalChoice {
-  kBeside,  // the one the INI's first line names, beside the INI file, if it is there
-  kNamed,   // `original_name`, which must be one
-  kNone,
-};
 
 // As the output's name: the AY file goes to standard output.
 inline constexpr std::string_view kStandardOutput = "-";
@@ -35,8 +29,8 @@ struct StitchRequest {
 std::string DefaultOutputName(const std::string& ini_name);
 
 // Reads the INI file, the original and the BIN files the INI names
-// (relative to the current folder), lays out the AY file and writes it beside
-// the output, renaming it into place when complete. On failure nothing is
+// (relative to the current folder), builds the AY file from them and writes
+// it beside the output, renaming it into place when complete. On failure nothing is
 // written. What a user should know of a build that went through (the
 // original taken, lines that could be read two ways) lands in `notices`.
 common::Failed RunTunstitch(const StitchRequest& request, std::vector<common::Notice>& notices);

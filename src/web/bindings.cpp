@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "batch/batch_report.h"
-#include "common/failure.h"
 #include "web/build.h"
 #include "web/plan.h"
 #include "web/take_apart.h"
@@ -26,10 +25,6 @@ val Bytes(const std::string& bytes) {
   return view.call<val>("slice");
 }
 
-std::string BytesOf(const val& array) { return array.as<std::string>(); }
-
-std::string TextOf(const val& text) { return text.as<std::string>(); }
-
 // A name's bytes as one character each (std::wstring is UTF-32 here).
 std::wstring NameString(const std::string& bytes) {
   std::wstring name;
@@ -43,38 +38,18 @@ std::string NameOf(const val& name) {
   return bytes;
 }
 
-val InputObject(const batch::BatchInput& input) {
-  val object = val::object();
-  object.set("path", input.path);
-  object.set("name", input.name);
-  object.set("folder", input.folder);
-  object.set("wantedFolder", input.wanted_folder);
-  return object;
-}
-
-batch::BatchInput InputOf(const val& object) {
-  return batch::BatchInput{TextOf(object["path"]), TextOf(object["name"]), TextOf(object["folder"]),
-                           TextOf(object["wantedFolder"])};
-}
-
-val FilesObject(const std::vector<web::OutputFile>& files) {
+template <typename T, typename Make>
+val ArrayOf(const std::vector<T>& items, Make make) {
   val array = val::array();
-  for (const web::OutputFile& file : files) {
-    val object = val::object();
-    object.set("name", NameString(file.name));
-    object.set("bytes", Bytes(file.bytes));
-    array.call<void>("push", object);
-  }
+  for (const T& item : items) array.call<void>("push", make(item));
   return array;
 }
 
-std::vector<web::OutputFile> FilesOf(const val& array) {
-  std::vector<web::OutputFile> files;
-  const auto count = array["length"].as<unsigned>();
-  for (unsigned k = 0; k < count; ++k) {
-    files.push_back({NameOf(array[k]["name"]), BytesOf(array[k]["bytes"])});
-  }
-  return files;
+val FileObject(const web::OutputFile& file) {
+  val object = val::object();
+  object.set("name", NameString(file.name));
+  object.set("bytes", Bytes(file.bytes));
+  return object;
 }
 
 val SongObject(const web::SongView& song) {
@@ -85,58 +60,29 @@ val SongObject(const web::SongView& song) {
   object.set("stack", song.stack);
   object.set("init", song.init);
   object.set("interrupt", song.interrupt);
-  val blocks = val::array();
-  for (const web::PlacedBlock& block : song.blocks) {
-    val placed = val::object();
-    placed.set("address", block.address);
-    placed.set("length", block.length);
-    placed.set("bin", NameString(block.bin));
-    blocks.call<void>("push", placed);
-  }
-  object.set("blocks", blocks);
+  object.set("blocks", ArrayOf(song.blocks, [](const web::PlacedBlock& block) {
+               val placed = val::object();
+               placed.set("address", block.address);
+               placed.set("length", block.length);
+               placed.set("bin", NameString(block.bin));
+               return placed;
+             }));
   return object;
 }
 
-val FailureObject(const common::Said& said, std::string_view program) {
+val SaidObject(const common::Said& said) {
   val object = val::object();
-  object.set("where", said.Where());
-  object.set("what", said.what);
-  object.set("message", common::MessageLine(program, said));
+  object.set("message", common::MessageLine("tunstitch", said));
   return object;
 }
 
-// The batch's counts over the inputs of the current plan, for its summary.
-batch::OutcomeCounts& Counts() {
-  static batch::OutcomeCounts counts;
-  return counts;
-}
-
-val PlanBatch(const val& paths) {
-  std::vector<std::string> names;
-  const auto count = paths["length"].as<unsigned>();
-  for (unsigned k = 0; k < count; ++k) names.push_back(TextOf(paths[k]));
-  common::Result<web::BatchPlan> plan = web::PlanBatch(names);
-  Counts() = {};
-  val object = val::object();
-  if (!plan.ok()) {
-    object.set("failure", FailureObject(plan.failure(), "tunsnip-batch"));
-    return object;
-  }
-  object.set("outFolder", plan.value().out_folder);
-  val inputs = val::array();
-  for (const batch::BatchInput& input : plan.value().inputs) {
-    inputs.call<void>("push", InputObject(input));
-  }
-  object.set("inputs", inputs);
-  return object;
-}
-
-// `counted`: the input is one of the current plan's, and counts in its summary.
-val TakeApart(const val& input, const val& bytes, const std::string& out_folder, bool counted) {
-  const web::TakenApart taken = web::TakeApart(InputOf(input), BytesOf(bytes));
+val TakenObject(const web::TakenApart& taken, const std::string& out_folder) {
   const batch::InputRecord& record = taken.record;
-  if (counted) Counts().Add(record);
   val object = val::object();
+  object.set("input", val::object());
+  object["input"].set("path", record.input.path);
+  object["input"].set("name", record.input.name);
+  object["input"].set("folder", record.input.folder);
   object.set("outcome", std::string(batch::OutcomeName(record.outcome)));
   object.set("status", record.status);
   object.set("statusWords", batch::StatusInWords(record.status, web::LinuxWords));
@@ -145,42 +91,75 @@ val TakeApart(const val& input, const val& bytes, const std::string& out_folder,
                          ? std::string()
                          : batch::NotTakenApart(record, web::LinuxWords));
   object.set("report", batch::ReportLine(record, out_folder));
-  object.set("files", FilesObject(taken.files));
+  object.set("files", ArrayOf(taken.files, FileObject));
   object.set("author", Bytes(taken.author));
   object.set("misc", Bytes(taken.misc));
-  val songs = val::array();
-  for (const web::SongView& song : taken.songs) songs.call<void>("push", SongObject(song));
-  object.set("songs", songs);
+  object.set("songs", ArrayOf(taken.songs, SongObject));
   return object;
 }
 
-std::string Summary() { return Counts().Summary(); }
+// One drop taken apart as tunsnip-batch takes an archive: its plan, and the
+// counts of its summary, belong to it.
+class Batch {
+ public:
+  explicit Batch(const val& paths)
+      : plan_(web::PlanBatch(emscripten::vecFromJSArray<std::string>(paths))) {}
+
+  std::string outFolder() const { return plan_.out_folder; }
+
+  val paths() const {
+    return ArrayOf(plan_.inputs, [](const batch::BatchInput& input) { return input.path; });
+  }
+
+  val takeApart(unsigned k, const val& bytes) {
+    const web::TakenApart taken = web::TakeApart(plan_.inputs.at(k), bytes.as<std::string>());
+    counts_.Add(taken.record);
+    return TakenObject(taken, plan_.out_folder);
+  }
+
+  std::string summary() const { return counts_.Summary(); }
+
+ private:
+  web::BatchPlan plan_;
+  batch::OutcomeCounts counts_;
+};
+
+// A file alone, as tunsnip takes it apart in its own folder.
+val TakeApartAlone(const std::string& name, const val& bytes) {
+  const batch::BatchInput input{name, name, batch::FolderNameFor(name), ""};
+  return TakenObject(web::TakeApart(input, bytes.as<std::string>()), ".");
+}
 
 val Build(const val& request) {
-  const web::Built built = web::Build(web::BuildRequest{
-      {NameOf(request["ini"]["name"]), BytesOf(request["ini"]["bytes"])},
-      FilesOf(request["bins"]),
-      {TextOf(request["original"]["name"]), BytesOf(request["original"]["bytes"])}});
+  std::vector<web::OutputFile> bins;
+  const auto count = request["bins"]["length"].as<unsigned>();
+  for (unsigned k = 0; k < count; ++k) {
+    bins.push_back(
+        {NameOf(request["bins"][k]["name"]), request["bins"][k]["bytes"].as<std::string>()});
+  }
+  const std::string ini_name = NameOf(request["ini"]["name"]);
+  const web::Built built = web::Build({{ini_name, request["ini"]["bytes"].as<std::string>()},
+                                       std::move(bins),
+                                       {request["original"]["name"].as<std::string>(),
+                                        request["original"]["bytes"].as<std::string>()}});
   val object = val::object();
   object.set("ay", built.ay ? Bytes(*built.ay) : val::null());
-  object.set("failure", built.failure ? FailureObject(*built.failure, "tunstitch") : val::null());
-  object.set("line", built.line);
-  val notices = val::array();
-  for (const common::Notice& notice : built.notices) {
-    notices.call<void>("push", FailureObject(notice, "tunstitch"));
-  }
-  object.set("notices", notices);
+  object.set("failure", built.failure ? SaidObject(*built.failure) : val::null());
+  // The line the editor marks: one of its own INI file.
+  object.set("line", built.failure && built.failure->file == ini_name ? built.failure->line : 0);
+  object.set("notices", ArrayOf(built.notices, SaidObject));
   return object;
 }
-
-std::string FolderNameFor(const std::string& file_name) { return batch::FolderNameFor(file_name); }
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(tunsnip) {
-  emscripten::function("planBatch", &PlanBatch);
-  emscripten::function("takeApart", &TakeApart);
-  emscripten::function("summary", &Summary);
+  emscripten::class_<Batch>("Batch")
+      .constructor<val>()
+      .function("outFolder", &Batch::outFolder)
+      .function("paths", &Batch::paths)
+      .function("takeApart", &Batch::takeApart)
+      .function("summary", &Batch::summary);
+  emscripten::function("takeApartAlone", &TakeApartAlone);
   emscripten::function("build", &Build);
-  emscripten::function("folderNameFor", &FolderNameFor);
 }

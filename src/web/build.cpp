@@ -1,50 +1,35 @@
 #include "web/build.h"
 
-#include "io/whole_files.h"
-#include "stitch/stitch_run.h"
-#include "web/scratch_folder.h"
+#include <map>
+
+#include "stitch/original.h"
+#include "stitch/stitch_build.h"
 
 namespace web {
-namespace {
-
-// The INI file's line a failure names, if it names one: what the editor marks.
-int LineOf(const common::Failure& failure, const std::string& ini_name) {
-  return failure.file == ini_name ? failure.line : 0;
-}
-
-}  // namespace
 
 Built Build(const BuildRequest& request) {
+  // The files as they lie beside each other after tunsnip, a later one of a
+  // name in the place of an earlier.
+  std::map<std::string, std::string> files;
+  for (const OutputFile* file : {&request.ini, &request.original}) files[file->name] = file->bytes;
+  for (const OutputFile& bin : request.bins) files[bin.name] = bin.bytes;
+  const auto read = [&files](const std::string& name) -> common::Result<std::string> {
+    const auto found = files.find(name);
+    if (found == files.end()) return common::Failure{"", "cannot read " + name + ": no such file"};
+    return found->second;
+  };
+  std::optional<stitch::OriginalFile> original;
+  const std::string beside = stitch::OriginalBeside(request.ini.bytes, request.ini.name);
+  if (files.count(beside)) original = stitch::OriginalFile{beside, files.at(beside)};
   Built built;
-  common::Result<ScratchFolder> folder = ScratchFolder::Make("build");
-  if (!folder.ok()) {
-    built.failure = folder.failure();
-    return built;
+  common::Result<std::string> ay = stitch::BuildAyFile(
+      {request.ini.name, request.ini.bytes, stitch::OriginalChoice::kBeside, original, read},
+      built.notices);
+  if (ay.ok()) {
+    built.ay = std::move(ay.value());
+  } else {
+    built.failure = ay.failure();
   }
-  for (const OutputFile* file : {&request.ini, &request.original}) {
-    if ((built.failure = folder.value().Write(file->name, file->bytes))) return built;
-  }
-  for (const OutputFile& bin : request.bins) {
-    if ((built.failure = folder.value().Write(bin.name, bin.bytes))) return built;
-  }
-  // Beside the folder, where no name of the tune's files can be.
-  const std::string output = folder.value().path() + ".ay";
-  const common::Failed entered = folder.value().RunIn([&] {
-    built.failure = stitch::RunTunstitch(
-        stitch::StitchRequest{request.ini.name, stitch::OriginalChoice::kBeside, "", output, true},
-        built.notices);
-  });
-  if (!built.failure) built.failure = entered;
-  if (built.failure) {
-    built.line = LineOf(*built.failure, request.ini.name);
-    return built;
-  }
-  std::string bytes;
-  if (const auto failed = io::ReadWholeFile(output, bytes)) {
-    built.failure = common::Failure{output, "cannot read: " + failed->text};
-    return built;
-  }
-  built.ay = std::move(bytes);
   return built;
 }
 

@@ -1,6 +1,6 @@
 // tunstitch's build, run on the page: the INI, its BIN files and the
-// original are laid out in a scratch folder of the page's file system, as
-// they lie after tunsnip, and built there as the command line builds them.
+// original as they lie beside each other after tunsnip, built as the command
+// line builds them there.
 #pragma once
 
 #include <optional>
@@ -23,8 +23,6 @@ struct Built {
   // The AY file, when the build went through.
   std::optional<std::string> ay;
   common::Failed failure;
-  // The failure's line of the INI file, or 0 when it names none.
-  int line = 0;
   std::vector<common::Notice> notices;
 };
 

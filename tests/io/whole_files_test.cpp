@@ -1,6 +1,4 @@
-// Whole files read up to a bound, and only regular files; empty files made by
-// name, as the web page lays out the names of a drop: only a name nothing has
-// gets a file; what is there already is neither changed nor written through.
+// Whole files read up to a bound, and only regular files.
 #include "io/whole_files.h"
 
 #include <gtest/gtest.h>
@@ -17,38 +15,6 @@ namespace io {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Content(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-TEST(MakeEmptyFile, OnlyANewNameGetsAFile) {
-  const fs::path folder = fs::temp_directory_path() / ("tunsnip-empty-" + std::to_string(getpid()));
-  fs::create_directory(folder);
-  std::ofstream(folder / "kept.ay", std::ios::binary) << "AY";
-  fs::create_symlink(folder / "target", folder / "link");
-  fs::create_directory(folder / "sub");
-
-  EXPECT_EQ(MakeEmptyFile((folder / "new.ay").string()), std::nullopt);
-  EXPECT_TRUE(fs::is_regular_file(folder / "new.ay"));
-  EXPECT_EQ(fs::file_size(folder / "new.ay"), 0u);
-
-  struct Refused {
-    const char* name;
-    std::uint32_t code;
-  };
-  for (const Refused& refused : {Refused{"kept.ay", EEXIST}, Refused{"link", EEXIST},
-                                 Refused{"sub", EEXIST}, Refused{"missing/new.ay", ENOENT}}) {
-    const std::optional<SystemError> failed = MakeEmptyFile((folder / refused.name).string());
-    ASSERT_TRUE(failed) << refused.name;
-    EXPECT_EQ(failed->code, refused.code) << refused.name;
-    EXPECT_FALSE(failed->text.empty()) << refused.name;
-  }
-  EXPECT_EQ(Content(folder / "kept.ay"), "AY");
-  EXPECT_FALSE(fs::exists(folder / "target"));
-  fs::remove_all(folder);
-}
 
 TEST(ReadWholeFile, ReadsARegularFileUpToItsBoundAndNothingElse) {
   const fs::path folder = fs::temp_directory_path() / ("tunsnip-read-" + std::to_string(getpid()));

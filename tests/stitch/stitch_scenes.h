@@ -6,25 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "stitch/description_files.h"
 #include "support/player_fields.h"
 #include "support/scenes.h"
 
 namespace fixture {
-
-// A block of a test description: its load address and its bytes.
-struct Block {
-  std::uint16_t address = 0x8000;
-  std::string bytes;
-};
-
-struct Song {
-  std::string name = "s";
-  std::vector<Block> blocks;
-};
-
-// Bytes that tell blocks apart and hold no 0, so that none of them is found
-// inside another block's or shared with a 0 by accident.
-std::string Filler(std::size_t size, char seed);
 
 // Writes into `folder` the INI file t.INI and the BIN files that tunsnip would
 // have written for these songs from t.ay: one file per distinct content,

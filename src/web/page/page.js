@@ -332,15 +332,16 @@ function showBuilt({ built, rebuilt }, outcome, gutter, textarea) {
   const parts = built.notices.map((notice) => element("p", { class: "notice mono" }, notice.message));
   if (built.failure) {
     parts.push(element("p", { class: "build-failure mono" }, built.failure.message));
-    if (built.line > 0) {
-      const line = gutter.children[built.line - 1];
+    const at = built.line;
+    if (at > 0) {
+      const line = gutter.children[at - 1];
       if (line) {
         line.classList.add("error-line");
         line.scrollIntoView({ block: "nearest" });
       }
       const lines = textarea.value.split("\n");
-      const start = lines.slice(0, built.line - 1).reduce((sum, text) => sum + text.length + 1, 0);
-      textarea.setSelectionRange(start, start + (lines[built.line - 1] || "").length);
+      const start = lines.slice(0, at - 1).reduce((sum, text) => sum + text.length + 1, 0);
+      textarea.setSelectionRange(start, start + (lines[at - 1] || "").length);
     }
   } else {
     const name = rebuilt.input.name;
@@ -396,10 +397,9 @@ function showRows() {
   else if (finish) finish();
 }
 
-function showEnd({ summary, failure }) {
+function showEnd({ summary }) {
   finish = null;
-  $("#summary").textContent = failure ?? summary;
-  $("#summary").classList.toggle("said", Boolean(failure));
+  $("#summary").textContent = summary;
   document.body.dataset.state = "done";
   performance.mark("take-apart-done");
   const only = $("#results details.result");

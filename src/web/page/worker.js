@@ -36,9 +36,8 @@ class BatchZip {
   }
 }
 
-function takenApart(module, input, bytes, outFolder, counted) {
-  const result = module.takeApart(input, bytes, outFolder, counted);
-  result.input = input;
+// The input's bytes go with its result: the page builds with it as the original.
+function withBytes(result, bytes) {
   result.bytes = bytes;
   return result;
 }
@@ -72,25 +71,31 @@ async function fileAt(run, path) {
 async function takeApart({ run, paths }) {
   const module = await core;
   if (run !== latestRun) return;
-  const plan = module.planBatch(paths);
-  if (plan.failure) {
-    postMessage({ type: "done", run, failure: plan.failure.message });
-    return;
+  const plan = new module.Batch(paths);
+  try {
+    await takeApartAll(run, plan, paths.length);
+  } finally {
+    plan.delete();
   }
-  postMessage({ type: "plan", run, count: plan.inputs.length, outFolder: plan.outFolder });
+}
+
+async function takeApartAll(run, plan, pathCount) {
+  const outFolder = plan.outFolder();
+  const inputs = plan.paths();
+  postMessage({ type: "plan", run, count: inputs.length, outFolder });
   // One file alone gets no zip of the whole: its own is that.
-  const whole = paths.length > 1 || plan.inputs.length > 1;
+  const whole = pathCount > 1 || inputs.length > 1;
   const batch = new BatchZip();
   const report = [];
   let waiting = [];
   let last = performance.now();
-  for (const input of plan.inputs) {
-    const bytes = await fileAt(run, input.path);
+  for (let k = 0; k < inputs.length; ++k) {
+    const bytes = await fileAt(run, inputs[k]);
     if (!bytes || run !== latestRun) return;
-    const result = takenApart(module, input, bytes, plan.outFolder, true);
+    const result = withBytes(plan.takeApart(k, bytes), bytes);
     if (whole) {
       report.push(result.report + "\n");
-      batch.add(plan.outFolder + "/" + input.folder, result.files);
+      batch.add(outFolder + "/" + result.input.folder, result.files);
     }
     waiting.push(result);
     if (performance.now() - last >= kBatchMilliseconds) {
@@ -105,10 +110,10 @@ async function takeApart({ run, paths }) {
   }
   postMessage({ type: "results", run, results: waiting }, transfers(waiting));
   arriving = new Map();
-  postMessage({ type: "done", run, summary: module.summary() });
+  postMessage({ type: "done", run, summary: plan.summary() });
   // After the last result: the page is done taking apart while this is made.
   if (whole) {
-    const zip = batch.zip(plan.outFolder + ".jsonl", report.join(""));
+    const zip = batch.zip(outFolder + ".jsonl", report.join(""));
     postMessage({ type: "batch-zip", run, zip }, [zip.buffer]);
   }
 }
@@ -118,9 +123,7 @@ async function build({ id, ini, bins, original }) {
   const built = module.build({ ini, bins, original });
   let rebuilt = null;
   if (built.ay) {
-    const name = original.name;
-    const input = { path: name, name, folder: module.folderNameFor(name), wantedFolder: "" };
-    rebuilt = takenApart(module, input, built.ay, ".", false);
+    rebuilt = withBytes(module.takeApartAlone(original.name, built.ay), built.ay);
   }
   postMessage({ type: "built", id, built, rebuilt });
 }
