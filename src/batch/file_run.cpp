@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "driver/run.h"
+#include "driver/run_result.h"
 #include "io/file_access.h"
 #include "io/folders.h"
 #include "io/system_error.h"
@@ -39,29 +39,21 @@ Outcome OutcomeOf(driver::RunOutcome outcome) {
 
 }  // namespace
 
-void RunTunsnipAt(const io::RunPlace& place, InputRecord& record) {
-  if (const io::FailureCode failed = io::StartRunAt(place, record.console)) {
-    record.status = failed;
-    record.failure =
-        common::Failure{place.folder, "cannot open the folder: " + io::SystemErrorOf(failed).text};
+void RecordRun(const driver::RunResult& run, const io::RunPlace& place, InputRecord& record) {
+  record.status = run.unopened ? run.unopened : run.status;
+  record.console = run.console;
+  if (run.unopened) {
+    record.failure = common::Failure{
+        place.folder, "cannot open the folder: " + io::SystemErrorOf(run.unopened).text};
     return;
   }
-  driver::LoadedTune loaded;
-  try {
-    const std::string_view argument = place.input_name;
-    const driver::RunOutcome outcome = driver::RunTunsnip({&argument, 1}, loaded);
-    record.status = static_cast<std::uint32_t>(io::FinishRun());
-    record.outcome = OutcomeOf(outcome);
-  } catch (const io::RunEnded& ended) {
-    record.status = ended.status;
-    record.outcome = Outcome::kFailed;
-  }
-  record.songs = loaded.songs;
-  record.blocks = loaded.blocks;
-  record.bin_files = io::Tally().byte_files_created;
-  record.bytes_written = io::Tally().bytes_written;
-  if (!io::Tally().failed_create.empty()) {
-    record.failed_create = io::JoinPath(place.folder, io::Tally().failed_create);
+  record.outcome = run.outcome ? OutcomeOf(*run.outcome) : Outcome::kFailed;
+  record.songs = run.loaded.songs;
+  record.blocks = run.loaded.blocks;
+  record.bin_files = run.written.byte_files_created;
+  record.bytes_written = run.written.bytes_written;
+  if (!run.written.failed_create.empty()) {
+    record.failed_create = io::JoinPath(place.folder, run.written.failed_create);
   }
 }
 
@@ -71,8 +63,8 @@ InputRecord TakeApart(BatchInput input, const std::string& out_folder,
   record.input = std::move(input);
   const BatchInput& in = record.input;
   if (!MakeFolders(out_folder, record)) return record;
-  RunTunsnipAt(io::RunPlace{io::JoinPath(out_folder, in.folder), in.name, in.path, guarded},
-               record);
+  const io::RunPlace place{io::JoinPath(out_folder, in.folder), in.name, in.path, guarded};
+  RecordRun(driver::RunAt(place, false), place, record);
   return record;
 }
 

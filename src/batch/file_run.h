@@ -9,6 +9,7 @@
 
 #include "batch/input_search.h"
 #include "common/failure.h"
+#include "driver/run_result.h"
 #include "io/file_access.h"
 
 namespace batch {
@@ -41,8 +42,7 @@ struct InputRecord {
 InputRecord TakeApart(BatchInput input, const std::string& out_folder,
                       const std::vector<std::string>& guarded);
 
-// Runs tunsnip's core at `place` for `record`'s input and fills in the rest of
-// the record. The caller made the place's folder.
-void RunTunsnipAt(const io::RunPlace& place, InputRecord& record);
+// Fills in the rest of `record` from tunsnip's run at `place` on its input.
+void RecordRun(const driver::RunResult& run, const io::RunPlace& place, InputRecord& record);
 
 }  // namespace batch

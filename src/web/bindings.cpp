@@ -52,7 +52,7 @@ val FileObject(const web::OutputFile& file) {
   return object;
 }
 
-val SongObject(const web::SongView& song) {
+val SongObject(const driver::SongFound& song) {
   val object = val::object();
   object.set("name", Bytes(song.name));
   object.set("highRegByte", song.high_reg_byte);
@@ -60,7 +60,7 @@ val SongObject(const web::SongView& song) {
   object.set("stack", song.stack);
   object.set("init", song.init);
   object.set("interrupt", song.interrupt);
-  object.set("blocks", ArrayOf(song.blocks, [](const web::PlacedBlock& block) {
+  object.set("blocks", ArrayOf(song.blocks, [](const driver::PlacedBlock& block) {
                val placed = val::object();
                placed.set("address", block.address);
                placed.set("length", block.length);

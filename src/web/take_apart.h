@@ -7,25 +7,9 @@
 #include <vector>
 
 #include "batch/file_run.h"
+#include "driver/run_result.h"
 
 namespace web {
-
-struct PlacedBlock {
-  std::uint16_t address = 0;
-  std::uint16_t length = 0;
-  std::string bin;
-};
-
-struct SongView {
-  std::string name;
-  std::uint8_t high_reg_byte = 0;
-  std::uint8_t low_reg_byte = 0;
-  std::uint16_t stack = 0;
-  // As the file holds it: 0 stands for the first block's load address.
-  std::uint16_t init = 0;
-  std::uint16_t interrupt = 0;
-  std::vector<PlacedBlock> blocks;
-};
 
 struct OutputFile {
   std::string name;
@@ -39,7 +23,7 @@ struct TakenApart {
   // The song model, for a file taken apart completely.
   std::string author;
   std::string misc;
-  std::vector<SongView> songs;
+  std::vector<driver::SongFound> songs;
 };
 
 // Takes `bytes`, named `input.name`, apart. The record's input is `input`.

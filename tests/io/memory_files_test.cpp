@@ -28,7 +28,8 @@ InMemory TakeApartInMemory(const std::string& name, const Bytes& bytes) {
   InMemory run;
   run.record.input = batch::BatchInput{name, name, ".", ""};
   io::memory::UseFolder({{name, std::vector<std::uint8_t>(bytes.begin(), bytes.end())}});
-  batch::RunTunsnipAt(io::RunPlace{".", name, name, {}}, run.record);
+  const io::RunPlace place{".", name, name, {}};
+  batch::RecordRun(driver::RunAt(place, false), place, run.record);
   for (const auto& [file, content] : io::memory::TakeFolder()) {
     if (file != name) run.files[file] = std::string(content.begin(), content.end());
   }
@@ -97,6 +98,41 @@ TEST_P(InMemoryAsOnDisk, SameFilesConsoleAndStatus) {
   if (native.status != 0 && native.status < 100) {
     EXPECT_EQ(io::memory::LinuxWords(memory.record.status), std::strerror(native.status));
   }
+}
+
+// The run's result holds the tune as the INI describes it: each song's
+// values, and each block with the BIN file its bytes went to.
+TEST(RunResult, HoldsTheSongsWithTheirBinFiles) {
+  const Bytes bytes = TwoSongs();
+  io::memory::UseFolder({{"tune.ay", bytes}});
+  const driver::RunResult run = driver::RunAt(io::RunPlace{".", "tune.ay", "tune.ay", {}}, true);
+  const std::map<std::string, std::vector<std::uint8_t>> files = io::memory::TakeFolder();
+  ASSERT_EQ(run.outcome, driver::RunOutcome::kDone);
+  EXPECT_EQ(run.status, 0u);
+  EXPECT_EQ(run.author, "A");
+  EXPECT_EQ(run.misc, "M");
+  EXPECT_EQ(run.written.byte_files_created, 3);
+  ASSERT_EQ(run.songs.size(), 2u);
+  EXPECT_EQ(run.songs[1].name, "two");
+  EXPECT_EQ(run.songs[1].stack, 0xFF00);
+  EXPECT_EQ(run.songs[1].init, 0x8000);
+  EXPECT_EQ(run.songs[1].interrupt, 0x8010);
+  for (std::size_t s = 0; s < 2; ++s) {
+    ASSERT_EQ(run.songs[s].blocks.size(), 2u);
+    EXPECT_EQ(run.songs[s].blocks[0].address, 0x8000);
+    EXPECT_EQ(run.songs[s].blocks[1].address, 0x9000);
+    for (std::size_t k = 0; k < 2; ++k) {
+      const driver::PlacedBlock& block = run.songs[s].blocks[k];
+      ASSERT_TRUE(files.count(block.bin)) << block.bin;
+      EXPECT_EQ(files.at(block.bin).size(), block.length);
+    }
+  }
+  // The shared player is one file, the notes two others.
+  EXPECT_EQ(run.songs[0].blocks[0].bin, run.songs[1].blocks[0].bin);
+  EXPECT_NE(run.songs[0].blocks[1].bin, run.songs[1].blocks[1].bin);
+  // Without asking, no songs: the batch's runs do without them.
+  io::memory::UseFolder({{"tune.ay", bytes}});
+  EXPECT_TRUE(driver::RunAt(io::RunPlace{".", "tune.ay", "tune.ay", {}}, false).songs.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
