@@ -63,7 +63,7 @@ InputRecord TakeApart(BatchInput input, const std::string& out_folder,
   record.input = std::move(input);
   const BatchInput& in = record.input;
   if (!MakeFolders(out_folder, record)) return record;
-  const io::RunPlace place{io::JoinPath(out_folder, in.folder), in.name, in.path, guarded};
+  const io::RunPlace place{io::JoinPath(out_folder, in.folder), in.name, in.path, guarded, true};
   RecordRun(driver::RunAt(place, false), place, record);
   return record;
 }

@@ -3,6 +3,9 @@
 // statement) ends the run through RunFailure.
 #include "io/file_access.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "io/failure_line.h"
@@ -24,6 +27,16 @@ namespace {
 
 constexpr std::size_t kNameLimit = 259;
 
+// AY files are kilobytes; a larger input is read piece by piece as the run asks.
+constexpr std::int32_t kMostInputBytesInMemory = std::int32_t{64} << 20;
+
+// The input, read whole at its open, with the position the run's requests move.
+struct InputInMemory {
+  Handle handle = 0;
+  std::string bytes;
+  std::int32_t position = 0;
+};
+
 // Every run keeps to its own thread, so that a process may hold several at once.
 struct Run {
   // Written by every failing request; examined after each operation.
@@ -35,6 +48,8 @@ struct Run {
   // Set by StartRunAt: the console lines go here, and a failure throws.
   std::string* console_capture = nullptr;
   RunTally tally;
+  bool input_in_memory = false;
+  std::optional<InputInMemory> input;
 };
 
 Run& State() { return PerThread<Run>::Current(); }
@@ -133,6 +148,68 @@ void SilenceConsole() {
   State().console.buffer.Clear();
 }
 
+// Reads the whole of the input just opened as `handle` into memory, leaving
+// it at position 0 either way; false when it is too large or a request failed.
+bool ReadWhole(Handle handle, InputInMemory& input) {
+  std::int32_t size = 0;
+  if (platform::Size(handle, size) != kNoFailure || size > kMostInputBytesInMemory) return false;
+  input = InputInMemory{handle, std::string(static_cast<std::size_t>(size), '\0'), 0};
+  std::size_t got = 0;
+  while (got < input.bytes.size()) {
+    std::size_t piece = 0;
+    if (platform::Read(handle, input.bytes.data() + got, input.bytes.size() - got, piece) !=
+            kNoFailure ||
+        piece == 0) {
+      return false;
+    }
+    got += piece;
+  }
+  return true;
+}
+
+InputInMemory* InMemory(Handle handle) {
+  std::optional<InputInMemory>& input = State().input;
+  return input && input->handle == handle ? &*input : nullptr;
+}
+
+// The system's answers for the input, from memory where it is there.
+FailureCode Read(Handle handle, void* into, std::size_t count, std::size_t& got) {
+  InputInMemory* input = InMemory(handle);
+  if (input == nullptr) return platform::Read(handle, into, count, got);
+  const auto position = static_cast<std::size_t>(input->position);
+  got = position < input->bytes.size() ? std::min(count, input->bytes.size() - position) : 0;
+  std::memcpy(into, input->bytes.data() + std::min(position, input->bytes.size()), got);
+  input->position += static_cast<std::int32_t>(got);
+  return kNoFailure;
+}
+
+FailureCode Seek(Handle handle, std::int32_t position) {
+  InputInMemory* input = InMemory(handle);
+  // Before the start, the system says what it says of it.
+  if (input == nullptr || position < 0) return platform::Seek(handle, position);
+  input->position = position;
+  return kNoFailure;
+}
+
+FailureCode Position(Handle handle, std::int32_t& position) {
+  const InputInMemory* input = InMemory(handle);
+  if (input == nullptr) return platform::Position(handle, position);
+  position = input->position;
+  return kNoFailure;
+}
+
+FailureCode Size(Handle handle, std::int32_t& size) {
+  const InputInMemory* input = InMemory(handle);
+  if (input == nullptr) return platform::Size(handle, size);
+  size = static_cast<std::int32_t>(input->bytes.size());
+  return kNoFailure;
+}
+
+FailureCode Close(Handle handle) {
+  if (InMemory(handle) != nullptr) State().input.reset();
+  return platform::Close(handle);
+}
+
 bool RequireOpen(const ByteFile& file) {
   if (file.open) return true;
   Record(kNotOpen);
@@ -145,6 +222,8 @@ void ResetRun() {
   State().console_tried = false;
   State().console_capture = nullptr;
   State().tally = RunTally{};
+  State().input_in_memory = false;
+  State().input.reset();
 }
 
 }  // namespace
@@ -162,6 +241,7 @@ FailureCode StartRunAt(const RunPlace& place, std::string& captured) {
   // A redirected standard output: a file, neither terminal nor device.
   State().console_state = platform::ConsoleState{kCapturedConsole, kNoFailure, false, false};
   State().console_capture = &captured;
+  State().input_in_memory = place.input_in_memory;
   return kNoFailure;
 }
 
@@ -187,7 +267,17 @@ TUNSNIP_OPERATION void OpenInput(ByteFile& file, std::string_view name) {
   bool console_is_input = false;
   const FailureCode code = platform::OpenForReading(UsableName(name), handle, console_is_input);
   Record(code);
-  if (code == kNoFailure) file = ByteFile{handle, true, false};
+  if (code == kNoFailure) {
+    file = ByteFile{handle, true, false};
+    if (State().input_in_memory && !State().input) {
+      InputInMemory input;
+      if (ReadWhole(handle, input)) {
+        State().input = std::move(input);
+      } else {
+        Record(platform::Seek(handle, 0));
+      }
+    }
+  }
   // Not even the failure line may reach a console that writes into the input.
   if (console_is_input) SilenceConsole();
   Examine(TUNSNIP_CALLER);
@@ -229,7 +319,7 @@ TUNSNIP_OPERATION void ReadExact(ByteFile& file, std::span<std::uint8_t> destina
       Record(kShortRead);
     } else {
       std::size_t got = 0;
-      const FailureCode code = platform::Read(file.handle, destination.data(), count, got);
+      const FailureCode code = Read(file.handle, destination.data(), count, got);
       Record(code);
       if (code == kNoFailure && got < count) Record(kShortRead);
     }
@@ -251,20 +341,20 @@ TUNSNIP_OPERATION void WriteExact(ByteFile& file, std::span<const std::uint8_t> 
 }
 
 TUNSNIP_OPERATION void SeekTo(ByteFile& file, std::int32_t position) {
-  if (RequireOpen(file)) Record(platform::Seek(file.handle, position));
+  if (RequireOpen(file)) Record(Seek(file.handle, position));
   Examine(TUNSNIP_CALLER);
 }
 
 TUNSNIP_OPERATION std::int32_t FilePosition(ByteFile& file) {
   std::int32_t position = 0;
-  if (RequireOpen(file)) Record(platform::Position(file.handle, position));
+  if (RequireOpen(file)) Record(Position(file.handle, position));
   Examine(TUNSNIP_CALLER);
   return position;
 }
 
 TUNSNIP_OPERATION std::int32_t FileLength(ByteFile& file) {
   std::int32_t size = 0;
-  if (RequireOpen(file)) Record(platform::Size(file.handle, size));
+  if (RequireOpen(file)) Record(Size(file.handle, size));
   Examine(TUNSNIP_CALLER);
   return size;
 }
@@ -272,7 +362,7 @@ TUNSNIP_OPERATION std::int32_t FileLength(ByteFile& file) {
 TUNSNIP_OPERATION void CloseFile(ByteFile& file) {
   if (RequireOpen(file)) {
     file.open = false;
-    Record(platform::Close(file.handle));
+    Record(Close(file.handle));
   }
   Examine(TUNSNIP_CALLER);
 }

@@ -56,6 +56,11 @@ struct RunPlace {
   // Files no create may lead to, as though held open: other inputs that lie
   // where the run writes.
   std::vector<std::string> guarded;
+  // The input is read whole as it is opened, and its reads, seeks and sizes
+  // are answered from memory: one system request where a run makes thousands.
+  // It stays open, held, until closed. A file too large to be worth it, or
+  // one whose whole read fails, is read as any other.
+  bool input_in_memory = false;
 };
 
 // What the failure rule throws, in place of ending the process, in a run

@@ -87,17 +87,26 @@ FailureCode Open(const std::string& name, int flags, Handle& handle) {
   return kNoFailure;
 }
 
-FailureCode Create(const std::string& name, int flags, Handle& handle) {
-  if (const FailureCode refused = RefuseHeldFile(name)) return refused;
-  if (State().folder == AT_FDCWD) return Open(name, flags | O_CREAT | O_TRUNC, handle);
+// In a placed run `status` is then what the new file is, for the caller to
+// hold it by; elsewhere it is left for the caller to ask.
+FailureCode Create(const std::string& name, int flags, Handle& handle, struct stat& status) {
+  const bool placed = State().folder != AT_FDCWD;
+  // A placed run looks at the name once without following it: where nothing
+  // is, nothing can be held either.
+  struct stat existing {};
+  const bool exists =
+      !placed || fstatat(State().folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (placed && !exists && errno != ENOENT) return LastError();
+  if (exists || name == State().input_name) {
+    if (const FailureCode refused = RefuseHeldFile(name)) return refused;
+  }
+  if (!placed) return Open(name, flags | O_CREAT | O_TRUNC, handle);
   // A placed run writes regular files in its folder and nothing else. A FIFO
   // without a reader refuses a non-blocking open (ENXIO); truncating a device
   // or a FIFO changes nothing. A regular file is replaced by a new one, never
   // written through: another name of it (a hard link, a snapshot made with
   // cp -al, another input) keeps its bytes.
-  struct stat existing {};
-  if (fstatat(State().folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISREG(existing.st_mode)) {
+  if (exists && S_ISREG(existing.st_mode)) {
     if (unlinkat(State().folder, name.c_str(), 0) != 0) return LastError();
     flags |= O_EXCL;
   }
@@ -105,7 +114,6 @@ FailureCode Create(const std::string& name, int flags, Handle& handle) {
           Open(name, flags | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, handle)) {
     return failed;
   }
-  struct stat status {};
   if (fstat(Descriptor(handle), &status) != 0) return LastError();
   if (!S_ISREG(status.st_mode)) {
     Close(handle);
@@ -207,13 +215,14 @@ FailureCode OpenForReading(const std::string& name, Handle& handle, bool& consol
 }
 
 FailureCode CreateForReadWrite(const std::string& name, Handle& handle) {
-  return Create(name, O_RDWR, handle);
+  struct stat status {};
+  return Create(name, O_RDWR, handle, status);
 }
 
 FailureCode CreateForWriting(const std::string& name, Handle& handle, bool& character_device) {
-  if (const FailureCode failed = Create(name, O_WRONLY, handle)) return failed;
   struct stat status {};
-  if (fstat(Descriptor(handle), &status) != 0) return LastError();
+  if (const FailureCode failed = Create(name, O_WRONLY, handle, status)) return failed;
+  if (State().folder == AT_FDCWD && fstat(Descriptor(handle), &status) != 0) return LastError();
   Hold(handle, status);
   character_device = S_ISCHR(status.st_mode);
   return kNoFailure;

@@ -10,7 +10,7 @@ TakenApart TakeApart(const batch::BatchInput& input, const std::string& bytes) {
   TakenApart taken;
   taken.record.input = input;
   io::memory::UseFolder({{input.name, std::vector<std::uint8_t>(bytes.begin(), bytes.end())}});
-  const io::RunPlace place{".", input.name, input.name, {}};
+  const io::RunPlace place{".", input.name, input.name, {}, true};
   driver::RunResult run = driver::RunAt(place, true);
   batch::RecordRun(run, place, taken.record);
   taken.author = std::move(run.author);

@@ -18,8 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> kInjectable = {"read",  "write",      "openat", "lseek",
-                                           "close", "newfstatat", "mkdir",  "getdents64"};
+// No lseek: each input is read whole as it opens, and its seeks are memory's.
+const std::set<std::string> kInjectable = {"read",       "write", "openat",    "close",
+                                           "newfstatat", "mkdir", "getdents64"};
 constexpr int kInjectedError = 5;  // EIO
 constexpr std::string_view kTraced =
     "trace=read,write,openat,lseek,close,newfstatat,mkdir,getdents64";
