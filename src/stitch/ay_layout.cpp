@@ -61,7 +61,7 @@ class Layout {
   std::optional<Positions> BestSpread() const {
     Position table_block = static_cast<Position>(tune_.Songs.size()) * kEntrySize;
     for (std::size_t t = 0; t < parts_.texts.size(); ++t) {
-      if (parts_.texts[t].host < 0)
+      if (!parts_.texts[t].host)
         table_block += static_cast<Position>(parts_.texts[t].bytes.size() + 1);
     }
     std::optional<Positions> best;
@@ -141,10 +141,9 @@ class Layout {
         for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
           if (!arrangement.later[l]) continue;
           for (const std::size_t k : UnreachableEntries(parts_, at, l)) {
-            const int bin = parts_.lists[l].entries[k].second;
-            const int chunk = parts_.bins[static_cast<std::size_t>(bin)].chunk;
-            if (chunk < 0) continue;
-            arrangement.copied[static_cast<std::size_t>(chunk)] = true;
+            const MaybePart chunk = parts_.bins[parts_.lists[l].entries[k].second].chunk;
+            if (!chunk) continue;
+            arrangement.copied[*chunk] = true;
             copied = true;
           }
         }
@@ -176,7 +175,7 @@ class Layout {
     for (std::size_t t = 0; t < parts_.texts.size(); ++t) {
       const bool in_front = texts == TextsAt::kFront || (texts == TextsAt::kLongLast &&
                                                          parts_.texts[t].bytes.size() < kLongText);
-      if (parts_.texts[t].host < 0 && in_front) {
+      if (!parts_.texts[t].host && in_front) {
         bytes += static_cast<Position>(parts_.texts[t].bytes.size() + 1);
       }
     }

@@ -44,7 +44,7 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
   Cursor cursor(at.table + static_cast<Position>(songs) * kEntrySize, arrangement.overlap);
   const auto put_texts = [&](bool long_ones) {
     for (std::size_t t = 0; t < parts.texts.size(); ++t) {
-      if (parts.texts[t].host >= 0 || (parts.texts[t].bytes.size() >= kLongText) != long_ones) {
+      if (parts.texts[t].host || (parts.texts[t].bytes.size() >= kLongText) != long_ones) {
         continue;
       }
       at.texts[t] = cursor.Put(static_cast<Position>(parts.texts[t].bytes.size() + 1), 0, 1);
@@ -82,9 +82,9 @@ Positions Place(const Parts& parts, std::size_t songs, const Arrangement& arrang
       for (std::size_t k = 0; k < parts.lists[l].entries.size(); ++k) {
         const Position field =
             at.lists[l] + static_cast<Position>(k) * kBlockEntrySize + ay::kBlockDataRefAt;
-        const auto bin = static_cast<std::size_t>(parts.lists[l].entries[k].second);
+        const PartIndex bin = parts.lists[l].entries[k].second;
         std::vector<Position>& empty = later ? at.empty_bins_later : at.empty_bins;
-        if (parts.bins[bin].chunk < 0 && empty[bin] < 0) empty[bin] = field;
+        if (!parts.bins[bin].chunk && empty[bin] < 0) empty[bin] = field;
       }
     }
   };

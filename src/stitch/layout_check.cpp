@@ -6,14 +6,12 @@ namespace stitch::layout {
 
 common::Failed Check(const LayoutInput& in, const Positions& at) {
   // Taking the file apart tells blocks apart by place and length alone.
-  std::map<std::pair<Position, std::size_t>, int> places;
+  std::map<std::pair<Position, std::size_t>, PartIndex> places;
   for (std::size_t l = 0; l < in.parts.lists.size(); ++l) {
     for (const auto& [address, bin] : in.parts.lists[l].entries) {
-      const std::pair place{BinAt(in.parts, at, static_cast<int>(l), bin),
-                            in.parts.bins[static_cast<std::size_t>(bin)].length};
+      const std::pair place{BinAt(in.parts, at, l, bin), in.parts.bins[bin].length};
       if (places.emplace(place, bin).first->second != bin) {
-        return in.FailAt(0, in.parts.bins[static_cast<std::size_t>(bin)].name +
-                                " would share its place in the file");
+        return in.FailAt(0, in.parts.bins[bin].name + " would share its place in the file");
       }
     }
   }
@@ -36,20 +34,18 @@ common::Failed Check(const LayoutInput& in, const Positions& at) {
                                  ": its SongName= text lies out of reach of the song table; the "
                                  "texts before it are too long");
     }
-    const auto r = static_cast<std::size_t>(in.parts.songs[song].record);
+    const PartIndex r = in.parts.songs[song].record;
     if (!Reaches(entry + ay::kSongDataRefAt, at.records[r])) {
       return in.FailAt(line, in.SongText(song) +
                                  ": its song record lies out of reach of the song table; its "
                                  "blocks' bytes do not fit before it");
     }
     const SongRecord& record = in.parts.records[r];
-    if (!Reaches(at.records[r] + ay::kPointsRefAt,
-                 at.points[static_cast<std::size_t>(record.points)])) {
+    if (!Reaches(at.records[r] + ay::kPointsRefAt, at.points[record.points])) {
       return in.FailAt(line, in.SongText(song) + ": its points record lies out of reach");
     }
-    if (record.list < 0) continue;
-    if (!Reaches(at.records[r] + ay::kBlockListRefAt,
-                 at.lists[static_cast<std::size_t>(record.list)])) {
+    if (!record.list) continue;
+    if (!Reaches(at.records[r] + ay::kBlockListRefAt, at.lists[*record.list])) {
       return in.FailAt(line, in.SongText(song) +
                                  ": its block list lies out of reach of its song record; the "
                                  "blocks' bytes of the songs before it are too many");

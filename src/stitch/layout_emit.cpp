@@ -36,12 +36,12 @@ common::Result<std::string> Emit(const LayoutInput& in, const Positions& at) {
 
   for (std::size_t song = 0; song < in.tune.Songs.size(); ++song) {
     const Position entry = at.table + static_cast<Position>(song) * kEntrySize;
-    const Position record = at.records[static_cast<std::size_t>(in.parts.songs[song].record)];
+    const Position record = at.records[in.parts.songs[song].record];
     put(entry, ay::EncodeSongEntry({ref(entry, TextAt(at, in.parts.songs[song].name)),
                                     ref(entry + ay::kSongDataRefAt, record)}));
   }
   for (std::size_t t = 0; t < in.parts.texts.size(); ++t) {
-    if (in.parts.texts[t].host < 0) put(at.texts[t], in.parts.texts[t].bytes + '\0');
+    if (!in.parts.texts[t].host) put(at.texts[t], in.parts.texts[t].bytes + '\0');
   }
   for (std::size_t r = 0; r < in.parts.records.size(); ++r) {
     const SongRecord& record = in.parts.records[r];
@@ -51,12 +51,11 @@ common::Result<std::string> Emit(const LayoutInput& in, const Positions& at) {
     data.FadeLength = ay::WordField(record.fade_length);
     data.HighRegByte = record.high_reg_byte;
     data.LowRegByte = record.low_reg_byte;
-    data.PointsRef =
-        ref(at.records[r] + ay::kPointsRefAt, at.points[static_cast<std::size_t>(record.points)]);
+    data.PointsRef = ref(at.records[r] + ay::kPointsRefAt, at.points[record.points]);
     // No blocks: the pointer designates its own field, whose 0 ends the list.
-    data.BlockListRef = record.list < 0 ? ay::WordField(0)
-                                        : ref(at.records[r] + ay::kBlockListRefAt,
-                                              at.lists[static_cast<std::size_t>(record.list)]);
+    data.BlockListRef = record.list
+                            ? ref(at.records[r] + ay::kBlockListRefAt, at.lists[*record.list])
+                            : ay::WordField(0);
     put(at.records[r], ay::EncodeSongData(data));
   }
   for (std::size_t p = 0; p < in.parts.points.size(); ++p) {
@@ -67,15 +66,14 @@ common::Result<std::string> Emit(const LayoutInput& in, const Positions& at) {
   for (std::size_t l = 0; l < in.parts.lists.size(); ++l) {
     for (std::size_t k = 0; k < in.parts.lists[l].entries.size(); ++k) {
       const auto& [address, bin] = in.parts.lists[l].entries[k];
-      const BinPlace& place = in.parts.bins[static_cast<std::size_t>(bin)];
-      const Position field = EntryField(at, static_cast<int>(l), k);
+      const BinPlace& place = in.parts.bins[bin];
+      const Position field = EntryField(at, l, k);
       const Position entry = field - ay::kBlockDataRefAt;
       put(entry, ay::EncodeBlockEntry({ay::WordField(address),
                                        ay::WordField(static_cast<std::uint16_t>(place.length)),
-                                       ref(field, BinAt(in.parts, at, static_cast<int>(l), bin))}));
+                                       ref(field, BinAt(in.parts, at, l, bin))}));
     }
-    put(EntryField(at, static_cast<int>(l), in.parts.lists[l].entries.size()) - ay::kBlockDataRefAt,
-        zero_word);
+    put(EntryField(at, l, in.parts.lists[l].entries.size()) - ay::kBlockDataRefAt, zero_word);
   }
   for (std::size_t c = 0; c < in.parts.chunks.size(); ++c) {
     put(at.chunks[c], in.parts.chunks[c]);

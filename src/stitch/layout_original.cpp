@@ -23,9 +23,9 @@ std::vector<Anchored> AnchoredParts(const Parts& parts, const TStitchTune& tune,
   const std::size_t songs = tune.Songs.size();
   std::vector<Anchored> items;
   std::vector<bool> text_anchored(parts.texts.size(), false);
-  const auto text = [&](int id, Position anchor, std::size_t original_length) {
-    if (id < 0 || parts.texts[static_cast<std::size_t>(id)].host >= 0) return;
-    const auto t = static_cast<std::size_t>(id);
+  const auto text = [&](MaybePart id, Position anchor, std::size_t original_length) {
+    if (!id || parts.texts[*id].host) return;
+    const PartIndex t = *id;
     if (text_anchored[t]) return;
     text_anchored[t] = true;
     items.push_back({anchor, static_cast<Position>(original_length + 1),
@@ -40,40 +40,39 @@ std::vector<Anchored> AnchoredParts(const Parts& parts, const TStitchTune& tune,
   std::vector<bool> list_anchored(parts.lists.size(), false);
   std::vector<bool> chunk_anchored(parts.chunks.size(), false);
   for (std::size_t song = 0; song < songs; ++song) {
-    const int counterpart = tune.Songs[song].OriginalSong;
-    if (counterpart < 0) continue;
-    const ay::TImageSong& was = original.Songs[static_cast<std::size_t>(counterpart)];
+    const std::optional<std::size_t> counterpart = tune.Songs[song].OriginalSong;
+    if (!counterpart) continue;
+    const ay::TImageSong& was = original.Songs[*counterpart];
     text(parts.songs[song].name, was.NameAt, was.Name.size());
-    const auto r = static_cast<std::size_t>(parts.songs[song].record);
+    const PartIndex r = parts.songs[song].record;
     if (!record_anchored[r]) {
       record_anchored[r] = true;
       items.push_back({was.DataAt, kRecordSize, kRecordSize, &at.records[r]});
     }
     const SongRecord& record = parts.records[r];
-    const auto p = static_cast<std::size_t>(record.points);
+    const PartIndex p = record.points;
     if (!points_anchored[p]) {
       points_anchored[p] = true;
       items.push_back({was.PointsAt, kPointsSize, kPointsSize, &at.points[p]});
     }
-    if (record.list < 0) continue;
-    const auto l = static_cast<std::size_t>(record.list);
+    if (!record.list) continue;
+    const PartIndex l = *record.list;
     if (!list_anchored[l]) {
       list_anchored[l] = true;
       items.push_back({was.ListAt, static_cast<Position>(was.Blocks.size()) * kBlockEntrySize + 2,
                        ListSize(parts.lists[l].entries), &at.lists[l]});
     }
     for (std::size_t k = 0; k < parts.lists[l].entries.size() && k < was.Blocks.size(); ++k) {
-      const int chunk =
-          parts.bins[static_cast<std::size_t>(parts.lists[l].entries[k].second)].chunk;
-      if (chunk < 0 || chunk_anchored[static_cast<std::size_t>(chunk)]) continue;
-      const auto c = static_cast<std::size_t>(chunk);
+      const MaybePart chunk = parts.bins[parts.lists[l].entries[k].second].chunk;
+      if (!chunk || chunk_anchored[*chunk]) continue;
+      const PartIndex c = *chunk;
       chunk_anchored[c] = true;
       items.push_back({was.Blocks[k].Offset, was.Blocks[k].Length,
                        static_cast<Position>(parts.chunks[c].size()), &at.chunks[c]});
     }
   }
   // What the original has no counterpart of.
-  for (std::size_t t = 0; t < parts.texts.size(); ++t) text(static_cast<int>(t), kNowhere, 0);
+  for (PartIndex t = 0; t < parts.texts.size(); ++t) text(t, kNowhere, 0);
   const auto rest = [&](std::vector<bool>& anchored, std::vector<Position>& places,
                         const auto& size_of) {
     for (std::size_t i = 0; i < anchored.size(); ++i) {

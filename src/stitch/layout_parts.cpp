@@ -8,29 +8,29 @@ namespace stitch::layout {
 namespace {
 
 template <typename T>
-int KeepOnce(std::vector<T>& kept, const T& value) {
+PartIndex KeepOnce(std::vector<T>& kept, const T& value) {
   const auto found = std::find(kept.begin(), kept.end(), value);
-  if (found != kept.end()) return static_cast<int>(found - kept.begin());
+  if (found != kept.end()) return static_cast<PartIndex>(found - kept.begin());
   kept.push_back(value);
-  return static_cast<int>(kept.size() - 1);
+  return kept.size() - 1;
 }
 
-int TextId(Parts& parts, const std::string& text) {
-  if (text.empty()) return -1;
+MaybePart TextId(Parts& parts, const std::string& text) {
+  if (text.empty()) return std::nullopt;
   const auto found = std::find_if(parts.texts.begin(), parts.texts.end(),
                                   [&text](const TextPart& kept) { return kept.bytes == text; });
-  if (found != parts.texts.end()) return static_cast<int>(found - parts.texts.begin());
-  parts.texts.push_back(TextPart{text});
-  return static_cast<int>(parts.texts.size() - 1);
+  if (found != parts.texts.end()) return static_cast<PartIndex>(found - parts.texts.begin());
+  parts.texts.push_back(TextPart{text, std::nullopt, 0});
+  return parts.texts.size() - 1;
 }
 
-int ListId(Parts& parts, const ListContent& entries, std::size_t song) {
+PartIndex ListId(Parts& parts, const ListContent& entries, std::size_t song) {
   const auto found =
       std::find_if(parts.lists.begin(), parts.lists.end(),
                    [&entries](const ListPart& kept) { return kept.entries == entries; });
-  if (found != parts.lists.end()) return static_cast<int>(found - parts.lists.begin());
+  if (found != parts.lists.end()) return static_cast<PartIndex>(found - parts.lists.begin());
   parts.lists.push_back(ListPart{entries, song});
-  return static_cast<int>(parts.lists.size() - 1);
+  return parts.lists.size() - 1;
 }
 
 // Texts that end another text point into it, as their 0 byte is the same.
@@ -48,12 +48,12 @@ void ShareTextEnds(Parts& parts) {
       const std::string& longer = parts.texts[host].bytes;
       if (longer.size() > text.bytes.size() &&
           longer.compare(longer.size() - text.bytes.size(), text.bytes.size(), text.bytes) == 0) {
-        text.host = static_cast<int>(host);
+        text.host = host;
         text.offset = longer.size() - text.bytes.size();
         break;
       }
     }
-    if (text.host < 0) stored.push_back(t);
+    if (!text.host) stored.push_back(t);
   }
 }
 
@@ -69,8 +69,9 @@ void PlaceBins(Parts& parts, const TStitchTune& tune,
   std::vector<std::string> order;
   for (const TStitchSong& song : tune.Songs) {
     for (const TStitchBlock& block : song.Blocks) {
-      const auto id = static_cast<int>(order.size());
-      if (parts.bin_ids.emplace(block.BinName, id).second) order.push_back(block.BinName);
+      if (parts.bin_ids.emplace(block.BinName, order.size()).second) {
+        order.push_back(block.BinName);
+      }
     }
   }
   parts.bins.assign(order.size(), BinPlace{});
@@ -84,49 +85,49 @@ void PlaceBins(Parts& parts, const TStitchTune& tune,
                    [&bins](const std::string& a, const std::string& b) {
                      return bins.at(a).size() > bins.at(b).size();
                    });
-  std::set<std::tuple<int, std::size_t, std::size_t>> taken;
+  std::set<std::tuple<PartIndex, std::size_t, std::size_t>> taken;
   std::vector<std::string> chunk_names;
   for (const std::string& name : by_length) {
     const std::string& bytes = bins.at(name);
     BinPlace place;
     place.name = name;
     place.length = bytes.size();
-    BinPlace& kept = parts.bins[static_cast<std::size_t>(parts.bin_ids.at(name))];
+    BinPlace& kept = parts.bins[parts.bin_ids.at(name)];
     if (bytes.empty()) {
       kept = place;
       continue;
     }
-    for (std::size_t c = 0; look_inside && c < chunk_names.size() && place.chunk < 0; ++c) {
+    for (std::size_t c = 0; look_inside && c < chunk_names.size() && !place.chunk; ++c) {
       const std::string& chunk = bins.at(chunk_names[c]);
       for (std::size_t at = chunk.find(bytes); at != std::string::npos;
            at = chunk.find(bytes, at + 1)) {
-        if (taken.insert({static_cast<int>(c), at, bytes.size()}).second) {
-          place.chunk = static_cast<int>(c);
+        if (taken.insert({c, at, bytes.size()}).second) {
+          place.chunk = c;
           place.offset = at;
           break;
         }
       }
     }
-    if (place.chunk < 0) {
-      place.chunk = static_cast<int>(chunk_names.size());
+    if (!place.chunk) {
+      place.chunk = chunk_names.size();
       chunk_names.push_back(name);
-      taken.insert({place.chunk, 0, bytes.size()});
+      taken.insert({*place.chunk, 0, bytes.size()});
     }
     kept = place;
   }
   // Stored in the order their blocks are first met, which keeps each song's
   // bytes together.
-  std::vector<int> rank(chunk_names.size());
+  std::vector<PartIndex> rank(chunk_names.size());
   std::vector<std::string> first_met;
   for (const std::string& name : order) {
-    const BinPlace& place = parts.bins[static_cast<std::size_t>(parts.bin_ids.at(name))];
-    if (place.chunk >= 0 && chunk_names[static_cast<std::size_t>(place.chunk)] == name) {
-      rank[static_cast<std::size_t>(place.chunk)] = static_cast<int>(first_met.size());
+    const BinPlace& place = parts.bins[parts.bin_ids.at(name)];
+    if (place.chunk && chunk_names[*place.chunk] == name) {
+      rank[*place.chunk] = first_met.size();
       first_met.push_back(bins.at(name));
     }
   }
   for (BinPlace& place : parts.bins) {
-    if (place.chunk >= 0) place.chunk = rank[static_cast<std::size_t>(place.chunk)];
+    if (place.chunk) place.chunk = rank[*place.chunk];
   }
   parts.chunks = std::move(first_met);
 }

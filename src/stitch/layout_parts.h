@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,10 @@
 namespace stitch::layout {
 
 using Position = std::int64_t;
+
+// A part's number in its list of Parts; none where there is no such part.
+using PartIndex = std::size_t;
+using MaybePart = std::optional<PartIndex>;
 
 // The records' sizes, as positions are counted.
 constexpr Position kHeaderSize = ay::TAyHeader::kSize;
@@ -35,23 +40,23 @@ constexpr Position kEmptyText = ay::kSpecialPlayerRefAt;
 constexpr std::array<std::uint8_t, 4> kChannelMap = {0, 1, 2, 3};
 
 // A BIN name, and where its bytes are kept: inside stored chunk `chunk` from
-// `offset` on. An empty BIN file has no chunk (-1) and gets a place of its
-// own when the lists are placed.
+// `offset` on. An empty BIN file has no chunk and gets a place of its own
+// when the lists are placed.
 struct BinPlace {
   std::string name;
-  int chunk = -1;
+  MaybePart chunk;
   std::size_t offset = 0;
   std::size_t length = 0;
 };
 
 // Each block's load address and BIN file, by its number in Parts::bins.
-using ListContent = std::vector<std::pair<std::uint16_t, int>>;
+using ListContent = std::vector<std::pair<std::uint16_t, PartIndex>>;
 
 // A text kept once; one that ends another text lies inside that one, its
-// `host`, from `offset` on (-1: stored itself).
+// `host`, from `offset` on (none: stored itself).
 struct TextPart {
   std::string bytes;
-  int host = -1;
+  MaybePart host;
   std::size_t offset = 0;
 };
 
@@ -61,10 +66,10 @@ struct ListPart {
   std::size_t first_song = 0;
 };
 
-// What a song's table entry leads to: its name (-1: empty) and its record.
+// What a song's table entry leads to: its name (none: empty) and its record.
 struct SongPart {
-  int name = -1;
-  int record = 0;
+  MaybePart name;
+  PartIndex record = 0;
 };
 
 struct SongRecord {
@@ -73,8 +78,8 @@ struct SongRecord {
   std::uint16_t fade_length = 0;
   std::uint8_t high_reg_byte = 0;
   std::uint8_t low_reg_byte = 0;
-  int points = 0;
-  int list = -1;  // -1: no blocks, the list pointer designates its own 0 field
+  PartIndex points = 0;
+  MaybePart list;  // none: no blocks, the list pointer designates its own 0 field
 
   bool operator==(const SongRecord&) const = default;
 };
@@ -82,8 +87,8 @@ struct SongRecord {
 // Everything to be stored once, and which song uses which.
 struct Parts {
   std::vector<TextPart> texts;
-  int author = -1;
-  int misc = -1;
+  MaybePart author;
+  MaybePart misc;
   std::vector<SongPart> songs;
   std::vector<std::array<std::uint16_t, 3>> points;
   // Those that start with the most 0 bytes first, to share a list's closing 0.
@@ -92,7 +97,7 @@ struct Parts {
   std::vector<SongRecord> records;
   std::vector<std::string> chunks;  // in the order their blocks are first met
   // Every distinct BIN name, numbered in the order its blocks are first met.
-  std::map<std::string, int> bin_ids;
+  std::map<std::string, PartIndex> bin_ids;
   std::vector<BinPlace> bins;
 };
 

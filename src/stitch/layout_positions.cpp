@@ -22,23 +22,19 @@ bool Reaches(Position field, Position target) {
   return distance >= kReachBack && distance <= kReachAhead;
 }
 
-Position TextAt(const Positions& at, int text) {
-  return text < 0 ? kEmptyText : at.texts[static_cast<std::size_t>(text)];
-}
+Position TextAt(const Positions& at, MaybePart text) { return text ? at.texts[*text] : kEmptyText; }
 
 // Where the entries of list `list` find the bytes of `bin`.
-Position BinAt(const Parts& parts, const Positions& at, int list, int bin) {
-  const auto b = static_cast<std::size_t>(bin);
-  const auto l = static_cast<std::size_t>(list);
+Position BinAt(const Parts& parts, const Positions& at, PartIndex l, PartIndex b) {
   const bool later = at.later[l];
   const BinPlace& place = parts.bins[b];
-  if (place.chunk < 0) {
+  if (!place.chunk) {
     if (const auto own = at.list_empty_bins.find({l, b}); own != at.list_empty_bins.end()) {
       return own->second;
     }
     return later && at.empty_bins_later[b] >= 0 ? at.empty_bins_later[b] : at.empty_bins[b];
   }
-  const auto chunk = static_cast<std::size_t>(place.chunk);
+  const PartIndex chunk = *place.chunk;
   Position start = later && at.copies[chunk] >= 0 ? at.copies[chunk] : at.chunks[chunk];
   if (const auto own = at.list_copies.find({l, chunk}); own != at.list_copies.end()) {
     start = own->second;
@@ -46,9 +42,8 @@ Position BinAt(const Parts& parts, const Positions& at, int list, int bin) {
   return start + static_cast<Position>(place.offset);
 }
 
-Position EntryField(const Positions& at, int list, std::size_t k) {
-  return at.lists[static_cast<std::size_t>(list)] + static_cast<Position>(k) * kBlockEntrySize +
-         ay::kBlockDataRefAt;
+Position EntryField(const Positions& at, PartIndex list, std::size_t k) {
+  return at.lists[list] + static_cast<Position>(k) * kBlockEntrySize + ay::kBlockDataRefAt;
 }
 
 // The entries of list `l` that cannot reach their bytes from where they stand.
@@ -56,8 +51,7 @@ std::vector<std::size_t> UnreachableEntries(const Parts& parts, const Positions&
                                             std::size_t l) {
   std::vector<std::size_t> entries;
   for (std::size_t k = 0; k < parts.lists[l].entries.size(); ++k) {
-    if (!Reaches(EntryField(at, static_cast<int>(l), k),
-                 BinAt(parts, at, static_cast<int>(l), parts.lists[l].entries[k].second))) {
+    if (!Reaches(EntryField(at, l, k), BinAt(parts, at, l, parts.lists[l].entries[k].second))) {
       entries.push_back(k);
     }
   }
@@ -67,19 +61,16 @@ std::vector<std::size_t> UnreachableEntries(const Parts& parts, const Positions&
 void PlaceSharedTexts(const Parts& parts, Positions& at) {
   for (std::size_t t = 0; t < parts.texts.size(); ++t) {
     const TextPart& text = parts.texts[t];
-    if (text.host >= 0) {
-      at.texts[t] =
-          at.texts[static_cast<std::size_t>(text.host)] + static_cast<Position>(text.offset);
-    }
+    if (text.host) at.texts[t] = at.texts[*text.host] + static_cast<Position>(text.offset);
   }
 }
 
 void PlaceEmptyBins(const Parts& parts, Positions& at) {
   for (std::size_t l = 0; l < parts.lists.size(); ++l) {
     for (std::size_t k = 0; k < parts.lists[l].entries.size(); ++k) {
-      const auto bin = static_cast<std::size_t>(parts.lists[l].entries[k].second);
-      if (parts.bins[bin].chunk >= 0) continue;
-      const Position field = EntryField(at, static_cast<int>(l), k);
+      const PartIndex bin = parts.lists[l].entries[k].second;
+      if (parts.bins[bin].chunk) continue;
+      const Position field = EntryField(at, l, k);
       if (at.empty_bins[bin] < 0) {
         at.empty_bins[bin] = field;
       } else if (!Reaches(field, at.empty_bins[bin]) && !at.list_empty_bins.count({l, bin})) {

@@ -41,14 +41,14 @@ Position ListSize(const ListContent& list);
 // True when a pointer at `field` can designate `target`.
 bool Reaches(Position field, Position target);
 
-// Where text `text` starts (-1: the empty text).
-Position TextAt(const Positions& at, int text);
+// Where text `text` starts (none: the empty text).
+Position TextAt(const Positions& at, MaybePart text);
 
 // Where the entries of list `list` find the bytes of BIN file `bin`.
-Position BinAt(const Parts& parts, const Positions& at, int list, int bin);
+Position BinAt(const Parts& parts, const Positions& at, PartIndex list, PartIndex bin);
 
 // Where the data pointer of entry `k` (from 0) of list `list` stands.
-Position EntryField(const Positions& at, int list, std::size_t k);
+Position EntryField(const Positions& at, PartIndex list, std::size_t k);
 
 // The entries of list `l` that cannot reach their bytes from where they stand.
 std::vector<std::size_t> UnreachableEntries(const Parts& parts, const Positions& at, std::size_t l);

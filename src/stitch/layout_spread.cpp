@@ -37,9 +37,9 @@ class SpreadPlan {
     for (std::size_t l = 0; l < parts_.lists.size(); ++l) {
       std::set<std::size_t> copied;
       for (const auto& [address, bin] : parts_.lists[l].entries) {
-        const int chunk = parts_.bins[static_cast<std::size_t>(bin)].chunk;
-        if (chunk < 0) continue;
-        const auto c = static_cast<std::size_t>(chunk);
+        const MaybePart chunk = parts_.bins[bin].chunk;
+        if (!chunk) continue;
+        const PartIndex c = *chunk;
         if (met[c] == Met::kNot) {
           met[c] = l < split ? Met::kLeft : Met::kRight;
           first_met_[l].push_back({Kind::kChunk, c, l});
@@ -102,9 +102,9 @@ class SpreadPlan {
     for (const Item& item : items) end += SizeOf(item);
     std::set<std::size_t> seen;
     for (const auto& [address, bin] : parts_.lists[l].entries) {
-      const int chunk = parts_.bins[static_cast<std::size_t>(bin)].chunk;
-      if (chunk < 0 || !seen.insert(static_cast<std::size_t>(chunk)).second) continue;
-      const auto c = static_cast<std::size_t>(chunk);
+      const MaybePart chunk = parts_.bins[bin].chunk;
+      if (!chunk || !seen.insert(*chunk).second) continue;
+      const PartIndex c = *chunk;
       if (chunk_at[c] < 0) continue;  // its own, placed with it
       if (end - chunk_at[c] > -kReachBack) {
         items.push_back({Kind::kCopy, c, l});
@@ -205,7 +205,7 @@ Positions PlaceItems(const Parts& parts, std::size_t songs,
       case Kind::kTable:
         at.table = put(static_cast<Position>(songs) * kEntrySize);
         for (std::size_t t = 0; t < parts.texts.size(); ++t) {
-          if (parts.texts[t].host < 0) {
+          if (!parts.texts[t].host) {
             at.texts[t] = put(static_cast<Position>(parts.texts[t].bytes.size() + 1));
           }
         }

@@ -95,26 +95,26 @@ std::size_t MatchSongs(TStitchTune& tune, const ay::TAyImage& original,
         return same_name(song, was) && SameShape(song, was);
       },
   };
-  for (TStitchSong& song : tune.Songs) song.OriginalSong = -1;
+  for (TStitchSong& song : tune.Songs) song.OriginalSong.reset();
   std::vector<bool> taken(original.Songs.size(), false);
   std::size_t matched = 0;
   for (const Test& matches : passes) {
     for (TStitchSong& song : tune.Songs) {
-      if (song.OriginalSong >= 0) continue;
+      if (song.OriginalSong) continue;
       // A song the INI lists twice is that song twice: it may be taken again,
       // but only when no other song fits.
-      int again = -1;
+      std::optional<std::size_t> again;
       for (std::size_t o = 0; o < original.Songs.size(); ++o) {
         if (!matches(song, original.Songs[o])) continue;
         if (!taken[o]) {
-          song.OriginalSong = static_cast<int>(o);
+          song.OriginalSong = o;
           break;
         }
-        if (again < 0) again = static_cast<int>(o);
+        if (!again) again = o;
       }
-      if (song.OriginalSong < 0) song.OriginalSong = again;
-      if (song.OriginalSong < 0) continue;
-      taken[static_cast<std::size_t>(song.OriginalSong)] = true;
+      if (!song.OriginalSong) song.OriginalSong = again;
+      if (!song.OriginalSong) continue;
+      taken[*song.OriginalSong] = true;
       ++matched;
     }
   }
@@ -125,8 +125,7 @@ void TakeFromOriginal(TStitchTune& tune, const ay::TAyImage& original) {
   if (!tune.FileVersion) tune.FileVersion = original.Header.FileVersion;
   if (!tune.PlayerVersion) tune.PlayerVersion = original.Header.PlayerVersion;
   for (TStitchSong& song : tune.Songs) {
-    if (song.OriginalSong >= 0)
-      Take(song, original.Songs[static_cast<std::size_t>(song.OriginalSong)]);
+    if (song.OriginalSong) Take(song, original.Songs[*song.OriginalSong]);
   }
 }
 
@@ -135,14 +134,14 @@ std::string TakenFromOriginal(const TStitchTune& tune) {
   std::vector<std::string> none;
   std::size_t matched = 0;
   for (std::size_t s = 0; s < tune.Songs.size(); ++s) {
-    const int counterpart = tune.Songs[s].OriginalSong;
-    if (counterpart < 0) {
+    const std::optional<std::size_t> counterpart = tune.Songs[s].OriginalSong;
+    if (!counterpart) {
       none.push_back(std::to_string(s));
       continue;
     }
     ++matched;
-    if (static_cast<std::size_t>(counterpart) != s) {
-      moved.push_back("song " + std::to_string(s) + " is its song " + std::to_string(counterpart));
+    if (*counterpart != s) {
+      moved.push_back("song " + std::to_string(s) + " is its song " + std::to_string(*counterpart));
     }
   }
   std::string said = "versions, and the channel map, song and fade length of " +

@@ -36,8 +36,8 @@ struct TStitchSong {
   std::vector<TStitchBlock> Blocks;
   // The song's NewSong line.
   int Line = 0;
-  // The original's song this one was matched with, -1 for none.
-  int OriginalSong = -1;
+  // The original's song this one was matched with, if any.
+  std::optional<std::size_t> OriginalSong;
 };
 
 struct TStitchTune {
