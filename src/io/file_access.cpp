@@ -11,6 +11,7 @@
 #include "io/failure_line.h"
 #include "io/per_thread.h"
 #include "io/platform.h"
+#include "io/run_place.h"
 
 // Each operation names its caller's address as the place of its check, so the
 // operations must stay real calls.
@@ -85,7 +86,7 @@ FailureCode WriteAll(Handle handle, std::span<const char> bytes) {
 
 FailureCode ReleaseConsole() {
   if (State().console_capture != nullptr) return kNoFailure;
-  return platform::Close(State().console.handle);
+  return place::Close(State().console.handle);
 }
 
 FailureCode AppendToBuffer(TextFile& file, std::string_view text) {
@@ -207,7 +208,7 @@ FailureCode Size(Handle handle, std::int32_t& size) {
 
 FailureCode Close(Handle handle) {
   if (InMemory(handle) != nullptr) State().input.reset();
-  return platform::Close(handle);
+  return place::Close(handle);
 }
 
 bool RequireOpen(const ByteFile& file) {
@@ -230,14 +231,14 @@ void ResetRun() {
 
 void StartRun() {
   ResetRun();
-  State().console_state = platform::StartProcess();
+  State().console_state = place::StartProcess();
 }
 
 void StartRunsInProcess() { platform::StartSharedProcess(); }
 
 FailureCode StartRunAt(const RunPlace& place, std::string& captured) {
   ResetRun();
-  if (const FailureCode failed = platform::StartPlacedRun(place)) return failed;
+  if (const FailureCode failed = place::StartPlacedRun(place)) return failed;
   // A redirected standard output: a file, neither terminal nor device.
   State().console_state = platform::ConsoleState{kCapturedConsole, kNoFailure, false, false};
   State().console_capture = &captured;
@@ -265,7 +266,7 @@ bool StandardOutputIsTerminal() {
 TUNSNIP_OPERATION void OpenInput(ByteFile& file, std::string_view name) {
   Handle handle = 0;
   bool console_is_input = false;
-  const FailureCode code = platform::OpenForReading(UsableName(name), handle, console_is_input);
+  const FailureCode code = place::OpenForReading(UsableName(name), handle, console_is_input);
   Record(code);
   if (code == kNoFailure) {
     file = ByteFile{handle, true, false};
@@ -285,7 +286,7 @@ TUNSNIP_OPERATION void OpenInput(ByteFile& file, std::string_view name) {
 
 TUNSNIP_OPERATION void CreateOutput(ByteFile& file, std::string_view name) {
   Handle handle = 0;
-  const FailureCode code = platform::CreateForReadWrite(UsableName(name), handle);
+  const FailureCode code = place::CreateForReadWrite(UsableName(name), handle);
   Record(code);
   if (code == kNoFailure) {
     file = ByteFile{handle, true, true};
@@ -299,7 +300,7 @@ TUNSNIP_OPERATION void CreateOutput(ByteFile& file, std::string_view name) {
 TUNSNIP_OPERATION void CreateText(TextFile& file, std::string_view name) {
   Handle handle = 0;
   bool character_device = false;
-  const FailureCode code = platform::CreateForWriting(UsableName(name), handle, character_device);
+  const FailureCode code = place::CreateForWriting(UsableName(name), handle, character_device);
   Record(code);
   if (code == kNoFailure) {
     file.handle = handle;
@@ -373,7 +374,7 @@ TUNSNIP_OPERATION void CloseFile(TextFile& file) {
   } else {
     file.open = false;
     Record(FlushBuffer(file));
-    Record(platform::Close(file.handle));
+    Record(place::Close(file.handle));
   }
   Examine(TUNSNIP_CALLER);
 }

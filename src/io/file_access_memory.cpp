@@ -16,7 +16,6 @@ struct OpenFile {
   std::string name;
   std::vector<std::uint8_t>* bytes = nullptr;
   std::int64_t position = 0;
-  bool held = false;
 };
 
 Folder files;
@@ -29,17 +28,23 @@ OpenFile* Find(Handle handle) {
   return found == open_files.end() ? nullptr : &found->second;
 }
 
-FailureCode Open(const std::string& name, bool create, bool held, Handle& handle) {
+// A file's identity is where its bytes are kept: the same for as long as it is there.
+platform::FileId IdOf(const std::string& name) {
+  platform::FileId id;
+  id.known = true;
+  id.volume = reinterpret_cast<std::uintptr_t>(&files.at(name));
+  return id;
+}
+
+FailureCode Open(const std::string& name, bool create, Handle& handle, platform::FileId* id) {
   if (create) {
-    for (const auto& [other, open] : open_files) {
-      if (open.held && open.name == name) return kBusy;
-    }
     files[name].clear();
   } else if (!files.count(name)) {
     return kNoSuchFile;
   }
   handle = next_handle++;
-  open_files[handle] = OpenFile{name, &files[name], 0, held};
+  open_files[handle] = OpenFile{name, &files[name], 0};
+  if (id != nullptr) *id = IdOf(name);
   return 0;
 }
 
@@ -65,6 +70,8 @@ std::string_view LinuxWords(FailureCode code) {
       return "Bad file descriptor";
     case kBusy:
       return "Device or resource busy";
+    case kExists:
+      return "File exists";
     case kInvalid:
       return "Invalid argument";
     default:
@@ -80,7 +87,7 @@ using memory::kBadHandle;
 using memory::kInvalid;
 using memory::open_files;
 
-ConsoleState StartProcess() {
+ConsoleState StartProcess(FileId& /*console*/) {
   open_files.clear();
   return ConsoleState{memory::kConsole, kNoFailure, true, false};
 }
@@ -90,22 +97,45 @@ void StartSharedProcess() {}
 
 // There is one folder: a placed run works in it, with its input there under
 // its own name.
-FailureCode StartPlacedRun(const RunPlace& /*place*/) {
+FailureCode StartPlacedRun(const std::string& /*folder*/) {
   open_files.clear();
   return kNoFailure;
 }
 
-FailureCode OpenForReading(const std::string& name, Handle& handle, bool& /*console_is_input*/) {
-  return memory::Open(name, false, true, handle);
+bool SameFile(const FileId& held, const FileId& other) { return held.volume == other.volume; }
+
+bool SameName(const std::string& one, const std::string& other) { return one == other; }
+
+FailureCode HeldFileError() { return memory::kBusy; }
+
+FailureCode LookAt(const Target& target, bool& exists, bool& regular) {
+  exists = regular = memory::files.count(target.name) > 0;
+  return kNoFailure;
 }
 
-FailureCode CreateForReadWrite(const std::string& name, Handle& handle) {
-  return memory::Open(name, true, false, handle);
+FailureCode IdentityAt(const Target& target, FileId& id) {
+  if (memory::files.count(target.name)) id = memory::IdOf(target.name);
+  return kNoFailure;
 }
 
-FailureCode CreateForWriting(const std::string& name, Handle& handle, bool& character_device) {
+// An open file's bytes stay where they are: a name in use is busy.
+FailureCode Remove(const Target& target) {
+  for (const auto& [handle, open] : open_files) {
+    if (open.name == target.name) return memory::kBusy;
+  }
+  memory::files.erase(target.name);
+  return kNoFailure;
+}
+
+FailureCode OpenForReading(const Target& target, bool /*placed*/, Handle& handle, FileId& id) {
+  return memory::Open(target.name, false, handle, &id);
+}
+
+FailureCode Create(const Target& target, bool /*read_write*/, bool /*placed*/, bool must_be_new,
+                   Handle& handle, FileId* id, bool& character_device) {
   character_device = false;
-  return memory::Open(name, true, true, handle);
+  if (must_be_new && memory::files.count(target.name)) return memory::kExists;
+  return memory::Open(target.name, true, handle, id);
 }
 
 FailureCode Read(Handle handle, void* into, std::size_t count, std::size_t& got) {

@@ -9,7 +9,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <optional>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,26 +19,12 @@
 namespace io::platform {
 namespace {
 
-// A file this run holds open, by the identity that survives links and renames.
-struct HeldFile {
-  Handle handle;
-  dev_t device;
-  ino_t inode;
-};
-
-// This thread's runs: what they hold and where they work.
+// This thread's runs: what they opened and where they work.
 struct SystemSide {
-  // Entered by the opens that keep a file open across other creates; left by Close.
-  std::vector<HeldFile> held_files;
-  // The regular file standard output writes to, if it is one.
-  std::optional<HeldFile> console_file;
   // Every descriptor this run opened and has not closed.
   std::vector<int> open_descriptors;
-
-  // Where names resolve, and the one name that stands for the input elsewhere.
+  // Where the run's names resolve.
   int folder = AT_FDCWD;
-  std::string input_name;
-  std::string input_path;
 };
 
 SystemSide& State() { return PerThread<SystemSide>::Current(); }
@@ -47,22 +33,15 @@ FailureCode LastError() { return static_cast<FailureCode>(errno); }
 
 int Descriptor(Handle handle) { return static_cast<int>(handle); }
 
-void Hold(Handle handle, const struct stat& status) {
-  State().held_files.push_back(HeldFile{handle, status.st_dev, status.st_ino});
-}
+int FolderOf(const Target& target) { return target.in_run_folder ? State().folder : AT_FDCWD; }
 
-// Asked before a create, so that a name that leads to the input, to the INI
-// file or to redirected standard output is refused before it is truncated.
-FailureCode RefuseHeldFile(const std::string& name) {
-  if (!State().input_name.empty() && name == State().input_name) return EBUSY;
-  struct stat status {};
-  if (fstatat(State().folder, name.c_str(), &status, 0) != 0) {
-    return errno == ENOENT ? kNoFailure : LastError();
-  }
-  for (const HeldFile& held : State().held_files) {
-    if (held.device == status.st_dev && held.inode == status.st_ino) return EBUSY;
-  }
-  return kNoFailure;
+FileId IdOf(const struct stat& status) {
+  FileId id;
+  id.known = true;
+  id.volume = static_cast<std::uint64_t>(status.st_dev);
+  const auto inode = static_cast<std::uint64_t>(status.st_ino);
+  std::memcpy(id.file.data(), &inode, sizeof inode);
+  return id;
 }
 
 // A standard slot that is closed at start-up would be handed to the next file
@@ -77,48 +56,11 @@ bool OccupyIfClosed(int fd) {
   return true;
 }
 
-FailureCode Open(const std::string& name, int flags, Handle& handle) {
-  const bool input = !State().input_name.empty() && name == State().input_name;
-  const int fd = openat(input ? AT_FDCWD : State().folder,
-                        input ? State().input_path.c_str() : name.c_str(), flags, 0666);
+FailureCode Open(const Target& target, int flags, Handle& handle) {
+  const int fd = openat(FolderOf(target), target.name.c_str(), flags, 0666);
   if (fd == -1) return LastError();
   State().open_descriptors.push_back(fd);
   handle = fd;
-  return kNoFailure;
-}
-
-// In a placed run `status` is then what the new file is, for the caller to
-// hold it by; elsewhere it is left for the caller to ask.
-FailureCode Create(const std::string& name, int flags, Handle& handle, struct stat& status) {
-  const bool placed = State().folder != AT_FDCWD;
-  // A placed run looks at the name once without following it: where nothing
-  // is, nothing can be held either.
-  struct stat existing {};
-  const bool exists =
-      !placed || fstatat(State().folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-  if (placed && !exists && errno != ENOENT) return LastError();
-  if (exists || name == State().input_name) {
-    if (const FailureCode refused = RefuseHeldFile(name)) return refused;
-  }
-  if (!placed) return Open(name, flags | O_CREAT | O_TRUNC, handle);
-  // A placed run writes regular files in its folder and nothing else. A FIFO
-  // without a reader refuses a non-blocking open (ENXIO); truncating a device
-  // or a FIFO changes nothing. A regular file is replaced by a new one, never
-  // written through: another name of it (a hard link, a snapshot made with
-  // cp -al, another input) keeps its bytes.
-  if (exists && S_ISREG(existing.st_mode)) {
-    if (unlinkat(State().folder, name.c_str(), 0) != 0) return LastError();
-    flags |= O_EXCL;
-  }
-  if (const FailureCode failed =
-          Open(name, flags | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK, handle)) {
-    return failed;
-  }
-  if (fstat(Descriptor(handle), &status) != 0) return LastError();
-  if (!S_ISREG(status.st_mode)) {
-    Close(handle);
-    return EPERM;
-  }
   return kNoFailure;
 }
 
@@ -127,12 +69,8 @@ FailureCode Create(const std::string& name, int flags, Handle& handle, struct st
 void ReleaseEarlierRun() {
   for (int fd : State().open_descriptors) close(fd);
   State().open_descriptors.clear();
-  State().held_files.clear();
-  State().console_file.reset();
   if (State().folder != AT_FDCWD) close(State().folder);
   State().folder = AT_FDCWD;
-  State().input_name.clear();
-  State().input_path.clear();
 }
 
 void IgnoreFailureSignals() {
@@ -144,27 +82,28 @@ void IgnoreFailureSignals() {
 
 }  // namespace
 
+bool SameFile(const FileId& held, const FileId& other) {
+  return held.volume == other.volume && held.file == other.file;
+}
+
+bool SameName(const std::string& one, const std::string& other) { return one == other; }
+
+FailureCode HeldFileError() { return EBUSY; }
+
 void StartSharedProcess() {
   IgnoreFailureSignals();
   for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) OccupyIfClosed(fd);
 }
 
-FailureCode StartPlacedRun(const RunPlace& place) {
+FailureCode StartPlacedRun(const std::string& folder) {
   ReleaseEarlierRun();
-  const int opened = open(place.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int opened = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (opened == -1) return LastError();
   State().folder = opened;
-  State().input_name = place.input_name;
-  State().input_path = place.input_path;
-  for (const std::string& path : place.guarded) {
-    // Held under no descriptor of this run's, so that no close lets go of it.
-    struct stat status {};
-    if (stat(path.c_str(), &status) == 0) Hold(-1, status);
-  }
   return kNoFailure;
 }
 
-ConsoleState StartProcess() {
+ConsoleState StartProcess(FileId& console_id) {
   ReleaseEarlierRun();
   IgnoreFailureSignals();
   OccupyIfClosed(STDIN_FILENO);
@@ -176,10 +115,7 @@ ConsoleState StartProcess() {
       console.unusable = kNoFailure;
       console.character_device = S_ISCHR(status.st_mode);
       console.terminal = console.character_device && isatty(STDOUT_FILENO) == 1;
-      if (S_ISREG(status.st_mode)) {
-        Hold(STDOUT_FILENO, status);
-        State().console_file = State().held_files.back();
-      }
+      if (S_ISREG(status.st_mode)) console_id = IdOf(status);
     } else {
       // Without knowing what it is, it cannot be used safely; the first
       // statement reports why.
@@ -190,11 +126,32 @@ ConsoleState StartProcess() {
   return console;
 }
 
-FailureCode OpenForReading(const std::string& name, Handle& handle, bool& console_is_input) {
+FailureCode LookAt(const Target& target, bool& exists, bool& regular) {
+  struct stat status {};
+  exists = fstatat(FolderOf(target), target.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) return LastError();
+  regular = exists && S_ISREG(status.st_mode);
+  return kNoFailure;
+}
+
+FailureCode IdentityAt(const Target& target, FileId& id) {
+  struct stat status {};
+  if (fstatat(FolderOf(target), target.name.c_str(), &status, 0) != 0) {
+    return errno == ENOENT ? kNoFailure : LastError();
+  }
+  id = IdOf(status);
+  return kNoFailure;
+}
+
+FailureCode Remove(const Target& target) {
+  if (unlinkat(FolderOf(target), target.name.c_str(), 0) != 0) return LastError();
+  return kNoFailure;
+}
+
+FailureCode OpenForReading(const Target& target, bool placed, Handle& handle, FileId& id) {
   // A placed run is one of many: a FIFO without a writer, or a terminal, must
   // not hold it up, so it opens without waiting and reads regular files only.
-  const bool placed = State().folder != AT_FDCWD;
-  if (const FailureCode failed = Open(name, O_RDONLY | (placed ? O_NONBLOCK : 0), handle)) {
+  if (const FailureCode failed = Open(target, O_RDONLY | (placed ? O_NONBLOCK : 0), handle)) {
     return failed;
   }
   struct stat status {};
@@ -204,26 +161,26 @@ FailureCode OpenForReading(const std::string& name, Handle& handle, bool& consol
     // What tunsnip itself ends with for a pipe: it cannot seek in one.
     return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ? ESPIPE : ENODEV;
   }
-  console_is_input = State().console_file && State().console_file->device == status.st_dev &&
-                     State().console_file->inode == status.st_ino;
-  if (console_is_input) {
-    Close(handle);
-    return EBUSY;
-  }
-  Hold(handle, status);
+  id = IdOf(status);
   return kNoFailure;
 }
 
-FailureCode CreateForReadWrite(const std::string& name, Handle& handle) {
+FailureCode Create(const Target& target, bool read_write, bool placed, bool must_be_new,
+                   Handle& handle, FileId* id, bool& character_device) {
+  int flags = (read_write ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (must_be_new ? O_EXCL : 0);
+  // A placed run writes regular files in its folder and nothing else: a FIFO
+  // without a reader refuses a non-blocking open (ENXIO), and a device or a
+  // FIFO is closed again unwritten.
+  if (placed) flags |= O_NOFOLLOW | O_NONBLOCK;
+  if (const FailureCode failed = Open(target, flags, handle)) return failed;
+  if (!placed && id == nullptr) return kNoFailure;
   struct stat status {};
-  return Create(name, O_RDWR, handle, status);
-}
-
-FailureCode CreateForWriting(const std::string& name, Handle& handle, bool& character_device) {
-  struct stat status {};
-  if (const FailureCode failed = Create(name, O_WRONLY, handle, status)) return failed;
-  if (State().folder == AT_FDCWD && fstat(Descriptor(handle), &status) != 0) return LastError();
-  Hold(handle, status);
+  if (fstat(Descriptor(handle), &status) != 0) return LastError();
+  if (placed && !S_ISREG(status.st_mode)) {
+    Close(handle);
+    return EPERM;
+  }
+  if (id != nullptr) *id = IdOf(status);
   character_device = S_ISCHR(status.st_mode);
   return kNoFailure;
 }
@@ -272,8 +229,6 @@ FailureCode Size(Handle handle, std::int32_t& size) {
 }
 
 FailureCode Close(Handle handle) {
-  std::erase_if(State().held_files,
-                [handle](const HeldFile& held) { return held.handle == handle; });
   std::erase(State().open_descriptors, Descriptor(handle));
   // No retry after EINTR: the descriptor is gone either way.
   if (close(Descriptor(handle)) != 0) return LastError();

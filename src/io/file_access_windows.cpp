@@ -6,7 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
-#include <optional>
+#include <string>
 #include <vector>
 
 #include "io/file_identity_windows.h"
@@ -16,25 +16,12 @@
 namespace io::platform {
 namespace {
 
-struct HeldFile {
-  Handle handle;
-  FileIdentity identity;
-};
-
-// This thread's runs: what they hold and where they work.
+// This thread's runs: what they opened and where they work.
 struct SystemSide {
-  // Entered by the opens that keep a file open across other creates; left by Close.
-  std::vector<HeldFile> held_files;
   // Every handle this run opened and has not closed.
   std::vector<Handle> open_handles;
-  // The disk file standard output writes to, if it is one.
-  std::optional<FileIdentity> console_file;
-
-  // Where names resolve ("" for the current folder), and the one name that
-  // stands for the input elsewhere.
+  // Where the run's names resolve; "" for the current folder.
   std::string folder;
-  std::string input_name;
-  std::string input_path;
 };
 
 SystemSide& State() { return PerThread<SystemSide>::Current(); }
@@ -43,48 +30,34 @@ FailureCode LastError() { return static_cast<FailureCode>(GetLastError()); }
 
 HANDLE Native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
-// File names compare without regard to letter case, as the file system does.
-bool IsInputName(const std::string& name) {
-  return !State().input_name.empty() && lstrcmpiA(name.c_str(), State().input_name.c_str()) == 0;
-}
-
 // The system resolves a relative name against the current folder the same way.
-std::string Resolved(const std::string& name) {
-  if (IsInputName(name)) return State().input_path;
-  return State().folder.empty() ? name : State().folder + "\\" + name;
+std::string Resolved(const Target& target) {
+  return !target.in_run_folder || State().folder.empty() ? target.name
+                                                         : State().folder + "\\" + target.name;
 }
 
-void Hold(Handle handle) {
+FileId IdOf(HANDLE handle) {
+  FileId id;
   FileIdentity identity;
-  if (IdentityOf(Native(handle), identity))
-    State().held_files.push_back(HeldFile{handle, identity});
+  if (!IdentityOf(handle, identity)) return id;
+  id.known = true;
+  id.long_id = identity.long_id;
+  id.volume = identity.volume;
+  std::memcpy(id.file.data(), identity.file.data(), id.file.size());
+  return id;
 }
 
-// Asked before a create, so that a name that leads to the input, to the INI
-// file or to redirected standard output is refused before it is truncated.
-// The query opens nothing for reading or writing and lets everyone share.
-FailureCode RefuseHeldFile(const std::string& name) {
-  if (IsInputName(name)) return ERROR_SHARING_VIOLATION;
-  const HANDLE query =
-      CreateFileA(Resolved(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (query == INVALID_HANDLE_VALUE) {
-    const FailureCode code = LastError();
-    return code == ERROR_FILE_NOT_FOUND ? kNoFailure : code;
-  }
+FileIdentity IdentityFrom(const FileId& id) {
   FileIdentity identity;
-  const bool known = IdentityOf(query, identity);
-  CloseHandle(query);
-  if (!known) return kNoFailure;
-  for (const HeldFile& held : State().held_files) {
-    if (held.identity.Designates(identity)) return ERROR_SHARING_VIOLATION;
-  }
-  return kNoFailure;
+  identity.long_id = id.long_id;
+  identity.volume = id.volume;
+  std::memcpy(identity.file.data(), id.file.data(), identity.file.size());
+  return identity;
 }
 
-FailureCode Open(const std::string& name, DWORD access, DWORD sharing, DWORD disposition,
+FailureCode Open(const Target& target, DWORD access, DWORD sharing, DWORD disposition,
                  Handle& handle) {
-  const HANDLE opened = CreateFileA(Resolved(name).c_str(), access, sharing, nullptr, disposition,
+  const HANDLE opened = CreateFileA(Resolved(target).c_str(), access, sharing, nullptr, disposition,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return LastError();
   handle = reinterpret_cast<Handle>(opened);
@@ -92,29 +65,12 @@ FailureCode Open(const std::string& name, DWORD access, DWORD sharing, DWORD dis
   return kNoFailure;
 }
 
-FailureCode Create(const std::string& name, DWORD access, DWORD sharing, Handle& handle) {
-  if (const FailureCode refused = RefuseHeldFile(name)) return refused;
-  if (State().folder.empty()) return Open(name, access, sharing, CREATE_ALWAYS, handle);
-  // A placed run replaces a file of its folder by a new one, never writing
-  // through it: another name of it (a hard link, another input) keeps its bytes.
-  // Anything else there is refused by the create, as it would be anywhere.
-  const DWORD attributes = GetFileAttributesA(Resolved(name).c_str());
-  const bool file = attributes != INVALID_FILE_ATTRIBUTES &&
-                    (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-  if (file && DeleteFileA(Resolved(name).c_str()) == 0) return LastError();
-  return Open(name, access, sharing, file ? CREATE_NEW : CREATE_ALWAYS, handle);
-}
-
 // A failed run leaves its files open for the system to release; a later run in
 // the same process must not inherit them.
 void ReleaseEarlierRun() {
   for (Handle handle : State().open_handles) CloseHandle(Native(handle));
   State().open_handles.clear();
-  State().held_files.clear();
-  State().console_file.reset();
   State().folder.clear();
-  State().input_name.clear();
-  State().input_path.clear();
 }
 
 void KeepBoxesAway() {
@@ -133,27 +89,27 @@ bool Unusable(HANDLE handle, DWORD type) {
 
 }  // namespace
 
+// A handle inherited from the parent may not know its volume: see FileIdentity.
+bool SameFile(const FileId& held, const FileId& other) {
+  return IdentityFrom(held).Designates(IdentityFrom(other));
+}
+
+// File names compare without regard to letter case, as the file system does.
+bool SameName(const std::string& one, const std::string& other) {
+  return lstrcmpiA(one.c_str(), other.c_str()) == 0;
+}
+
+FailureCode HeldFileError() { return ERROR_SHARING_VIOLATION; }
+
 void StartSharedProcess() { KeepBoxesAway(); }
 
-FailureCode StartPlacedRun(const RunPlace& place) {
+FailureCode StartPlacedRun(const std::string& folder) {
   ReleaseEarlierRun();
-  State().folder = place.folder;
-  State().input_name = place.input_name;
-  State().input_path = place.input_path;
-  for (const std::string& path : place.guarded) {
-    const HANDLE query =
-        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (query == INVALID_HANDLE_VALUE) continue;
-    // Held under no handle of this run's, so that no close lets go of it.
-    FileIdentity identity;
-    if (IdentityOf(query, identity)) State().held_files.push_back(HeldFile{Handle{-1}, identity});
-    CloseHandle(query);
-  }
+  State().folder = folder;
   return kNoFailure;
 }
 
-ConsoleState StartProcess() {
+ConsoleState StartProcess(FileId& console_id) {
   ReleaseEarlierRun();
   KeepBoxesAway();
   ConsoleState console;
@@ -166,39 +122,60 @@ ConsoleState StartProcess() {
   console.character_device = type == FILE_TYPE_CHAR;
   DWORD mode = 0;
   console.terminal = GetConsoleMode(output, &mode) != 0;
-  FileIdentity identity;
-  if (IdentityOf(output, identity)) {
-    State().held_files.push_back(HeldFile{console.handle, identity});
-    State().console_file = identity;
-  }
+  console_id = IdOf(output);
   return console;
 }
 
-FailureCode OpenForReading(const std::string& name, Handle& handle, bool& console_is_input) {
-  if (const FailureCode failed =
-          Open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, handle)) {
-    return failed;
+// A link or a folder is not a file to replace: the create refuses what it
+// refuses anywhere.
+FailureCode LookAt(const Target& target, bool& exists, bool& regular) {
+  const DWORD attributes = GetFileAttributesA(Resolved(target).c_str());
+  exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!exists) {
+    const FailureCode code = LastError();
+    return code == ERROR_FILE_NOT_FOUND ? kNoFailure : code;
   }
-  FileIdentity identity;
-  const bool known = IdentityOf(Native(handle), identity);
-  console_is_input = known && State().console_file && State().console_file->Designates(identity);
-  if (console_is_input) {
-    Close(handle);
-    return ERROR_SHARING_VIOLATION;
-  }
-  if (known) State().held_files.push_back(HeldFile{handle, identity});
+  regular = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
   return kNoFailure;
 }
 
-FailureCode CreateForReadWrite(const std::string& name, Handle& handle) {
-  return Create(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, handle);
+// The query opens nothing for reading or writing and lets everyone share.
+FailureCode IdentityAt(const Target& target, FileId& id) {
+  const HANDLE query = CreateFileA(Resolved(target).c_str(), 0,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (query == INVALID_HANDLE_VALUE) {
+    const FailureCode code = LastError();
+    return code == ERROR_FILE_NOT_FOUND ? kNoFailure : code;
+  }
+  id = IdOf(query);
+  CloseHandle(query);
+  return kNoFailure;
 }
 
-FailureCode CreateForWriting(const std::string& name, Handle& handle, bool& character_device) {
-  if (const FailureCode failed = Create(name, GENERIC_WRITE, FILE_SHARE_READ, handle)) {
+FailureCode Remove(const Target& target) {
+  if (DeleteFileA(Resolved(target).c_str()) == 0) return LastError();
+  return kNoFailure;
+}
+
+FailureCode OpenForReading(const Target& target, bool /*placed*/, Handle& handle, FileId& id) {
+  if (const FailureCode failed =
+          Open(target, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, handle)) {
     return failed;
   }
-  Hold(handle);
+  id = IdOf(Native(handle));
+  return kNoFailure;
+}
+
+FailureCode Create(const Target& target, bool read_write, bool /*placed*/, bool must_be_new,
+                   Handle& handle, FileId* id, bool& character_device) {
+  const DWORD access = read_write ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+  const DWORD sharing = read_write ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
+  if (const FailureCode failed =
+          Open(target, access, sharing, must_be_new ? CREATE_NEW : CREATE_ALWAYS, handle)) {
+    return failed;
+  }
+  if (id != nullptr) *id = IdOf(Native(handle));
   character_device = GetFileType(Native(handle)) == FILE_TYPE_CHAR;
   return kNoFailure;
 }
@@ -249,8 +226,6 @@ FailureCode Size(Handle handle, std::int32_t& size) {
 }
 
 FailureCode Close(Handle handle) {
-  std::erase_if(State().held_files,
-                [handle](const HeldFile& held) { return held.handle == handle; });
   std::erase(State().open_handles, handle);
   if (CloseHandle(Native(handle)) == 0) return LastError();
   return kNoFailure;

@@ -21,6 +21,7 @@ using Folder = std::map<std::string, std::vector<std::uint8_t>>;
 inline constexpr FailureCode kNoSuchFile = 2;  // ENOENT: no file of that name
 inline constexpr FailureCode kBadHandle = 9;   // EBADF: no open file
 inline constexpr FailureCode kBusy = 16;       // EBUSY: a create of an open input
+inline constexpr FailureCode kExists = 17;     // EEXIST: a new file where one is
 inline constexpr FailureCode kInvalid = 22;    // EINVAL: a seek before the start
 
 // Linux's words for those numbers; empty for any other.
