@@ -170,13 +170,14 @@ FailureCode Create(const Target& target, bool read_write, bool placed, bool must
   int flags = (read_write ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (must_be_new ? O_EXCL : 0);
   // A placed run writes regular files in its folder and nothing else: a FIFO
   // without a reader refuses a non-blocking open (ENXIO), and a device or a
-  // FIFO is closed again unwritten.
+  // FIFO is closed again unwritten. A file made new is a regular one.
   if (placed) flags |= O_NOFOLLOW | O_NONBLOCK;
   if (const FailureCode failed = Open(target, flags, handle)) return failed;
-  if (!placed && id == nullptr) return kNoFailure;
+  const bool check = placed && !must_be_new;
+  if (!check && id == nullptr) return kNoFailure;
   struct stat status {};
   if (fstat(Descriptor(handle), &status) != 0) return LastError();
-  if (placed && !S_ISREG(status.st_mode)) {
+  if (check && !S_ISREG(status.st_mode)) {
     Close(handle);
     return EPERM;
   }

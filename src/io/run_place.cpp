@@ -69,12 +69,13 @@ FailureCode Create(const std::string& name, bool read_write, bool hold, Handle& 
     if (const FailureCode failed = platform::IdentityAt(target, there)) return failed;
     if (IsHeld(there)) return platform::HeldFileError();
   }
-  const bool replace = placed && exists && regular;
-  if (replace) {
+  if (placed && exists && regular) {
     if (const FailureCode failed = platform::Remove(target)) return failed;
   }
+  // Where nothing is left, the file made is a new one of its own.
+  const bool must_be_new = placed && (!exists || regular);
   platform::FileId id;
-  if (const FailureCode failed = platform::Create(target, read_write, placed, replace, handle,
+  if (const FailureCode failed = platform::Create(target, read_write, placed, must_be_new, handle,
                                                   hold ? &id : nullptr, character_device)) {
     return failed;
   }
