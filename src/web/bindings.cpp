@@ -7,12 +7,16 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/batch_report.h"
-#include "web/build.h"
-#include "web/plan.h"
+#include "batch/input_search.h"
+#include "stitch/original.h"
+#include "stitch/stitch_build.h"
 #include "web/take_apart.h"
 
 namespace {
@@ -98,29 +102,49 @@ val TakenObject(const web::TakenApart& taken, const std::string& out_folder) {
   return object;
 }
 
-// One drop taken apart as tunsnip-batch takes an archive: its plan, and the
-// counts of its summary, belong to it.
+// A drop's PATHs: the first parts of its paths, in the order they first appear.
+std::vector<std::string> TopsOf(const std::vector<std::string>& paths) {
+  std::vector<std::string> tops;
+  for (const std::string& path : paths) {
+    const std::string top = path.substr(0, path.find('/'));
+    if (std::find(tops.begin(), tops.end(), top) == tops.end()) tops.push_back(top);
+  }
+  return tops;
+}
+
+// One drop taken apart as tunsnip-batch takes an archive, its paths ("tune.ay",
+// "archive/Games/Dizzy.ay") searched as the batch searches a folder: the
+// inputs, their folders and the counts of its summary belong to it.
 class Batch {
  public:
-  explicit Batch(const val& paths)
-      : plan_(web::PlanBatch(emscripten::vecFromJSArray<std::string>(paths))) {}
+  explicit Batch(const val& dropped) {
+    const std::vector<std::string> paths = emscripten::vecFromJSArray<std::string>(dropped);
+    const std::vector<std::string> tops = TopsOf(paths);
+    // "parts", or the first "parts~N" that is none of the PATHs.
+    out_folder_ = batch::FirstFreeName("parts", tops);
+    // Every path is a file, so none is unreadable.
+    batch::SearchInputs(tops, batch::ListedTree(paths),
+                        {[this](batch::BatchInput input) { inputs_.push_back(std::move(input)); },
+                         [](const common::Failure&) {}});
+  }
 
-  std::string outFolder() const { return plan_.out_folder; }
+  std::string outFolder() const { return out_folder_; }
 
   val paths() const {
-    return ArrayOf(plan_.inputs, [](const batch::BatchInput& input) { return input.path; });
+    return ArrayOf(inputs_, [](const batch::BatchInput& input) { return input.path; });
   }
 
   val takeApart(unsigned k, const val& bytes) {
-    const web::TakenApart taken = web::TakeApart(plan_.inputs.at(k), bytes.as<std::string>());
+    const web::TakenApart taken = web::TakeApart(inputs_.at(k), bytes.as<std::string>());
     counts_.Add(taken.record);
-    return TakenObject(taken, plan_.out_folder);
+    return TakenObject(taken, out_folder_);
   }
 
   std::string summary() const { return counts_.Summary(); }
 
  private:
-  web::BatchPlan plan_;
+  std::string out_folder_;
+  std::vector<batch::BatchInput> inputs_;
   batch::OutcomeCounts counts_;
 };
 
@@ -130,24 +154,36 @@ val TakeApartAlone(const std::string& name, const val& bytes) {
   return TakenObject(web::TakeApart(input, bytes.as<std::string>()), ".");
 }
 
+// tunstitch's build over the files the page holds, as they lie beside each
+// other after tunsnip (a later one of a name in the place of an earlier), the
+// original beside the INI where its first line names it.
 val Build(const val& request) {
-  std::vector<web::OutputFile> bins;
+  std::map<std::string, std::string> files;
+  const std::string ini_name = NameOf(request["ini"]["name"]);
+  const std::string ini = files[ini_name] = request["ini"]["bytes"].as<std::string>();
+  files[request["original"]["name"].as<std::string>()] =
+      request["original"]["bytes"].as<std::string>();
   const auto count = request["bins"]["length"].as<unsigned>();
   for (unsigned k = 0; k < count; ++k) {
-    bins.push_back(
-        {NameOf(request["bins"][k]["name"]), request["bins"][k]["bytes"].as<std::string>()});
+    files[NameOf(request["bins"][k]["name"])] = request["bins"][k]["bytes"].as<std::string>();
   }
-  const std::string ini_name = NameOf(request["ini"]["name"]);
-  const web::Built built = web::Build({{ini_name, request["ini"]["bytes"].as<std::string>()},
-                                       std::move(bins),
-                                       {request["original"]["name"].as<std::string>(),
-                                        request["original"]["bytes"].as<std::string>()}});
+  const auto read = [&files](const std::string& name) -> common::Result<std::string> {
+    const auto found = files.find(name);
+    if (found == files.end()) return common::Failure{"", "cannot read " + name + ": no such file"};
+    return found->second;
+  };
+  std::optional<stitch::OriginalFile> original;
+  const std::string beside = stitch::OriginalBeside(ini, ini_name);
+  if (files.count(beside)) original = stitch::OriginalFile{beside, files.at(beside)};
+  std::vector<common::Notice> notices;
+  const common::Result<std::string> built = stitch::BuildAyFile(
+      {ini_name, ini, stitch::OriginalChoice::kBeside, std::move(original), read}, notices);
   val object = val::object();
-  object.set("ay", built.ay ? Bytes(*built.ay) : val::null());
-  object.set("failure", built.failure ? SaidObject(*built.failure) : val::null());
+  object.set("ay", built.ok() ? Bytes(built.value()) : val::null());
+  object.set("failure", built.ok() ? val::null() : SaidObject(built.failure()));
   // The line the editor marks: one of its own INI file.
-  object.set("line", built.failure && built.failure->file == ini_name ? built.failure->line : 0);
-  object.set("notices", ArrayOf(built.notices, SaidObject));
+  object.set("line", !built.ok() && built.failure().file == ini_name ? built.failure().line : 0);
+  object.set("notices", ArrayOf(notices, SaidObject));
   return object;
 }
 
