@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,7 +35,9 @@ constexpr std::int32_t kMostInputBytesInMemory = std::int32_t{64} << 20;
 // The input, read whole at its open, with the position the run's requests move.
 struct InputInMemory {
   Handle handle = 0;
-  std::string bytes;
+  // Not filled before the read fills it.
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
   std::int32_t position = 0;
 };
 
@@ -149,16 +152,18 @@ void SilenceConsole() {
   State().console.buffer.Clear();
 }
 
-// Reads the whole of the input just opened as `handle` into memory, leaving
-// it at position 0 either way; false when it is too large or a request failed.
+// Reads the whole of the input just opened as `handle` into memory; false
+// when it is too large or a request failed, and the system must answer.
 bool ReadWhole(Handle handle, InputInMemory& input) {
   std::int32_t size = 0;
   if (platform::Size(handle, size) != kNoFailure || size > kMostInputBytesInMemory) return false;
-  input = InputInMemory{handle, std::string(static_cast<std::size_t>(size), '\0'), 0};
+  input.handle = handle;
+  input.size = static_cast<std::size_t>(size);
+  input.bytes = std::make_unique_for_overwrite<char[]>(input.size);
   std::size_t got = 0;
-  while (got < input.bytes.size()) {
+  while (got < input.size) {
     std::size_t piece = 0;
-    if (platform::Read(handle, input.bytes.data() + got, input.bytes.size() - got, piece) !=
+    if (platform::Read(handle, input.bytes.get() + got, input.size - got, piece) !=
             kNoFailure ||
         piece == 0) {
       return false;
@@ -178,8 +183,8 @@ FailureCode Read(Handle handle, void* into, std::size_t count, std::size_t& got)
   InputInMemory* input = InMemory(handle);
   if (input == nullptr) return platform::Read(handle, into, count, got);
   const auto position = static_cast<std::size_t>(input->position);
-  got = position < input->bytes.size() ? std::min(count, input->bytes.size() - position) : 0;
-  std::memcpy(into, input->bytes.data() + std::min(position, input->bytes.size()), got);
+  got = position < input->size ? std::min(count, input->size - position) : 0;
+  std::memcpy(into, input->bytes.get() + std::min(position, input->size), got);
   input->position += static_cast<std::int32_t>(got);
   return kNoFailure;
 }
@@ -202,7 +207,7 @@ FailureCode Position(Handle handle, std::int32_t& position) {
 FailureCode Size(Handle handle, std::int32_t& size) {
   const InputInMemory* input = InMemory(handle);
   if (input == nullptr) return platform::Size(handle, size);
-  size = static_cast<std::int32_t>(input->bytes.size());
+  size = static_cast<std::int32_t>(input->size);
   return kNoFailure;
 }
 
