@@ -159,7 +159,7 @@ bool ReadWhole(Handle handle, InputInMemory& input) {
   if (platform::Size(handle, size) != kNoFailure || size > kMostInputBytesInMemory) return false;
   input.handle = handle;
   input.size = static_cast<std::size_t>(size);
-  input.bytes = std::make_unique_for_overwrite<char[]>(input.size);
+  input.bytes.reset(new char[input.size]);
   std::size_t got = 0;
   while (got < input.size) {
     std::size_t piece = 0;
