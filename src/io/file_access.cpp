@@ -152,25 +152,28 @@ void SilenceConsole() {
   State().console.buffer.Clear();
 }
 
-// Reads the whole of the input just opened as `handle` into memory; false
-// when it is too large or a request failed, and the system must answer.
-bool ReadWhole(Handle handle, InputInMemory& input) {
+// Reads the whole of the input just opened as `handle` into `input`. One the
+// system cannot size, or too large to be worth it, stays unread and the
+// system answers for it. A read that fails fails the run, as the run's own
+// first read would; a file that ends early is as long as what was there.
+FailureCode ReadWhole(Handle handle, std::optional<InputInMemory>& input) {
   std::int32_t size = 0;
-  if (platform::Size(handle, size) != kNoFailure || size > kMostInputBytesInMemory) return false;
-  input.handle = handle;
-  input.size = static_cast<std::size_t>(size);
-  input.bytes.reset(new char[input.size]);
-  std::size_t got = 0;
-  while (got < input.size) {
-    std::size_t piece = 0;
-    if (platform::Read(handle, input.bytes.get() + got, input.size - got, piece) !=
-            kNoFailure ||
-        piece == 0) {
-      return false;
-    }
-    got += piece;
+  if (platform::Size(handle, size) != kNoFailure || size > kMostInputBytesInMemory) {
+    return kNoFailure;
   }
-  return true;
+  InputInMemory& read = input.emplace();
+  read.handle = handle;
+  read.bytes.reset(new char[static_cast<std::size_t>(size)]);
+  for (std::size_t piece = 1; piece > 0 && read.size < static_cast<std::size_t>(size);) {
+    if (const FailureCode failed =
+            platform::Read(handle, read.bytes.get() + read.size,
+                           static_cast<std::size_t>(size) - read.size, piece)) {
+      input.reset();
+      return failed;
+    }
+    read.size += piece;
+  }
+  return kNoFailure;
 }
 
 InputInMemory* InMemory(Handle handle) {
@@ -275,14 +278,7 @@ TUNSNIP_OPERATION void OpenInput(ByteFile& file, std::string_view name) {
   Record(code);
   if (code == kNoFailure) {
     file = ByteFile{handle, true, false};
-    if (State().input_in_memory && !State().input) {
-      InputInMemory input;
-      if (ReadWhole(handle, input)) {
-        State().input = std::move(input);
-      } else {
-        Record(platform::Seek(handle, 0));
-      }
-    }
+    if (State().input_in_memory && !State().input) Record(ReadWhole(handle, State().input));
   }
   // Not even the failure line may reach a console that writes into the input.
   if (console_is_input) SilenceConsole();

@@ -58,8 +58,8 @@ struct RunPlace {
   std::vector<std::string> guarded;
   // The input is read whole as it is opened, and its reads, seeks and sizes
   // are answered from memory: one system request where a run makes thousands.
-  // It stays open, held, until closed. A file too large to be worth it, or
-  // one whose whole read fails, is read as any other.
+  // It stays open, held, until closed. A file too large to be worth it is
+  // read as any other; a failing read fails the run at the open.
   bool input_in_memory = false;
 };
 

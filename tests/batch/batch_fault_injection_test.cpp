@@ -200,6 +200,16 @@ TEST(BatchFaultInjection, AFaultDisturbsOnlyTheInputItHits) {
         ++runs;
         ASSERT_NE(ReadFile(trace).find("(INJECTED)"), std::string::npos) << what << " never failed";
         ExpectOnlyTheInputHitDisturbed(folder, run, clean, what);
+        // An input's reads are its run's own: one that fails fails that
+        // input, as it fails tunsnip alone, and is never read again instead.
+        for (const auto& [input, bytes] : Inputs()) {
+          if (name != "read" || !path.ends_with("/" + input)) continue;
+          for (const ReportRecord& record : ReadReport(folder.root() / "r.jsonl")) {
+            if (record.at("input") != input) continue;
+            EXPECT_EQ(record.at("outcome"), "failed") << what;
+            EXPECT_EQ(record.at("status"), std::to_string(kInjectedError)) << what;
+          }
+        }
       }
     }
   }
