@@ -52,35 +52,34 @@ common::Failed ReadTune(const BuildInput& input, const KnownTexts* known,
   return std::nullopt;
 }
 
+// The original's image, when the caller's file is an AY file that tunsnip
+// takes apart completely; otherwise it is passed by with a notice, or refused
+// when the user named it.
+common::Failed TakeOriginalImage(const BuildInput& input, Description& description,
+                                 std::vector<common::Notice>& notices) {
+  if (!input.original) return std::nullopt;
+  const OriginalFile& file = *input.original;
+  if (!file.bytes.ok()) return NotTheOriginal(input, file.name, file.bytes.failure().what, notices);
+  std::optional<ay::TAyImage> image = ay::ReadAyImage(file.bytes.value());
+  if (!image) return NotTheOriginal(input, file.name, std::string(kNotAnOriginal), notices);
+  description.original = std::move(*image);
+  description.original_name = file.name;
+  return std::nullopt;
+}
+
 }  // namespace
 
 common::Result<Description> ReadDescription(const BuildInput& input,
                                             std::vector<common::Notice>& notices) {
   Description description{input.ini_name, input.choice, {}, {}, {}, {}};
-  std::optional<std::string_view> original_bytes;
-  if (input.original) {
-    const OriginalFile& file = *input.original;
-    std::string why;
-    if (!file.bytes.ok()) {
-      why = file.bytes.failure().what;
-    } else if (std::optional<ay::TAyImage> image = ay::ReadAyImage(file.bytes.value())) {
-      description.original = std::move(*image);
-      description.original_name = file.name;
-      original_bytes = file.bytes.value();
-    } else {
-      why = kNotAnOriginal;
-    }
-    if (!original_bytes) {
-      if (common::Failed failed = NotTheOriginal(input, file.name, why, notices)) return *failed;
-    }
-  }
-  if (!original_bytes) {
+  if (common::Failed failed = TakeOriginalImage(input, description, notices)) return *failed;
+  if (!description.original_name) {
     if (common::Failed failed = ReadTune(input, nullptr, description)) return *failed;
   } else {
     const KnownTexts known = KnownTextsOf(description.original);
     if (common::Failed failed = ReadTune(input, &known, description)) return *failed;
-    if (MatchSongs(description.tune, description.original, *original_bytes, description.bins) ==
-        0) {
+    if (MatchSongs(description.tune, description.original, input.original->bytes.value(),
+                   description.bins) == 0) {
       if (common::Failed failed =
               NotTheOriginal(input, *description.original_name,
                              "none of its songs is one of " + input.ini_name +
