@@ -7,7 +7,6 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,6 +39,18 @@ std::string NameOf(const val& name) {
   std::string bytes;
   for (const wchar_t c : name.as<std::wstring>()) bytes += static_cast<char>(c);
   return bytes;
+}
+
+// A C++ exception crosses into JavaScript as an Error with its what(): the
+// module stays usable (the stack was unwound) and the worker can say why.
+template <typename Call>
+val Guarded(Call call) {
+  try {
+    return call();
+  } catch (const std::exception& failure) {
+    val::global("Error").new_(std::string(failure.what())).throw_();
+  }
+  return val::undefined();
 }
 
 template <typename T, typename Make>
@@ -80,20 +91,22 @@ val SaidObject(const common::Said& said) {
   return object;
 }
 
+val InputObject(const batch::BatchInput& input) {
+  val object = val::object();
+  object.set("path", input.path);
+  object.set("name", input.name);
+  object.set("folder", input.folder);
+  return object;
+}
+
 val TakenObject(const web::TakenApart& taken, const std::string& out_folder) {
   const batch::InputRecord& record = taken.record;
   val object = val::object();
-  object.set("input", val::object());
-  object["input"].set("path", record.input.path);
-  object["input"].set("name", record.input.name);
-  object["input"].set("folder", record.input.folder);
+  object.set("input", InputObject(record.input));
   object.set("outcome", std::string(batch::OutcomeName(record.outcome)));
   object.set("status", record.status);
-  object.set("statusWords", batch::StatusInWords(record.status, web::LinuxWords));
+  object.set("meaning", web::MeaningForAnAyFile(record.status));
   object.set("console", Bytes(record.console));
-  object.set("said", record.outcome == batch::Outcome::kDone
-                         ? std::string()
-                         : batch::NotTakenApart(record, web::LinuxWords));
   object.set("report", batch::ReportLine(record, out_folder));
   object.set("files", ArrayOf(taken.files, FileObject));
   object.set("author", Bytes(taken.author));
@@ -102,28 +115,18 @@ val TakenObject(const web::TakenApart& taken, const std::string& out_folder) {
   return object;
 }
 
-// A drop's PATHs: the first parts of its paths, in the order they first appear.
-std::vector<std::string> TopsOf(const std::vector<std::string>& paths) {
-  std::vector<std::string> tops;
-  for (const std::string& path : paths) {
-    const std::string top = path.substr(0, path.find('/'));
-    if (std::find(tops.begin(), tops.end(), top) == tops.end()) tops.push_back(top);
-  }
-  return tops;
-}
-
-// One drop taken apart as tunsnip-batch takes an archive, its paths ("tune.ay",
-// "archive/Games/Dizzy.ay") searched as the batch searches a folder: the
-// inputs, their folders and the counts of its summary belong to it.
+// One drop taken apart as tunsnip-batch takes an archive: `tops` are its
+// PATHs as given on a command line ("tune.ay", "archive"), `paths` every file
+// below them ("archive/Games/Dizzy.ay"), searched as the batch searches a
+// folder: the inputs, their folders and the counts of its summary belong to it.
 class Batch {
  public:
-  explicit Batch(const val& dropped) {
-    const std::vector<std::string> paths = emscripten::vecFromJSArray<std::string>(dropped);
-    const std::vector<std::string> tops = TopsOf(paths);
+  Batch(const val& tops, const val& paths) {
+    const std::vector<std::string> paths_given = emscripten::vecFromJSArray<std::string>(tops);
     // "parts", or the first "parts~N" that is none of the PATHs.
-    out_folder_ = batch::FirstFreeName("parts", tops);
+    out_folder_ = batch::FirstFreeName("parts", paths_given);
     // Every path is a file, so none is unreadable.
-    batch::SearchInputs(tops, batch::ListedTree(paths),
+    batch::SearchInputs(paths_given, batch::ListedTree(emscripten::vecFromJSArray<std::string>(paths)),
                         {[this](batch::BatchInput input) { inputs_.push_back(std::move(input)); },
                          [](const common::Failure&) {}});
   }
@@ -134,10 +137,14 @@ class Batch {
     return ArrayOf(inputs_, [](const batch::BatchInput& input) { return input.path; });
   }
 
+  val input(unsigned k) const { return InputObject(inputs_.at(k)); }
+
   val takeApart(unsigned k, const val& bytes) {
-    const web::TakenApart taken = web::TakeApart(inputs_.at(k), bytes.as<std::string>());
-    counts_.Add(taken.record);
-    return TakenObject(taken, out_folder_);
+    return Guarded([&] {
+      const web::TakenApart taken = web::TakeApart(inputs_.at(k), bytes.as<std::string>());
+      counts_.Add(taken.record);
+      return TakenObject(taken, out_folder_);
+    });
   }
 
   std::string summary() const { return counts_.Summary(); }
@@ -150,14 +157,16 @@ class Batch {
 
 // A file alone, as tunsnip takes it apart in its own folder.
 val TakeApartAlone(const std::string& name, const val& bytes) {
-  const batch::BatchInput input{name, name, batch::FolderNameFor(name), ""};
-  return TakenObject(web::TakeApart(input, bytes.as<std::string>()), ".");
+  return Guarded([&] {
+    const batch::BatchInput input{name, name, batch::FolderNameFor(name), ""};
+    return TakenObject(web::TakeApart(input, bytes.as<std::string>()), ".");
+  });
 }
 
 // tunstitch's build over the files the page holds, as they lie beside each
 // other after tunsnip (a later one of a name in the place of an earlier), the
 // original beside the INI where its first line names it.
-val Build(const val& request) {
+val BuildFrom(const val& request) {
   std::map<std::string, std::string> files;
   const std::string ini_name = NameOf(request["ini"]["name"]);
   const std::string ini = files[ini_name] = request["ini"]["bytes"].as<std::string>();
@@ -187,13 +196,18 @@ val Build(const val& request) {
   return object;
 }
 
+val Build(const val& request) {
+  return Guarded([&] { return BuildFrom(request); });
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(tunsnip) {
   emscripten::class_<Batch>("Batch")
-      .constructor<val>()
+      .constructor<val, val>()
       .function("outFolder", &Batch::outFolder)
       .function("paths", &Batch::paths)
+      .function("input", &Batch::input)
       .function("takeApart", &Batch::takeApart)
       .function("summary", &Batch::summary);
   emscripten::function("takeApartAlone", &TakeApartAlone);

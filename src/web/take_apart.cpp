@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "batch/batch_report.h"
 #include "io/memory_files.h"
 
 namespace web {
@@ -25,6 +26,13 @@ TakenApart TakeApart(const batch::BatchInput& input, const std::string& bytes) {
 std::string LinuxWords(std::uint32_t code) {
   const std::string_view words = io::memory::LinuxWords(code);
   return words.empty() ? "error " + std::to_string(code) : std::string(words);
+}
+
+std::string MeaningForAnAyFile(std::uint32_t status) {
+  // EINVAL: a seek before the file's first byte.
+  constexpr std::uint32_t kInvalidArgument = 22;
+  if (status == kInvalidArgument) return "a pointer leads before the start of the file";
+  return batch::StatusInWords(status, LinuxWords);
 }
 
 }  // namespace web

@@ -30,7 +30,11 @@ struct TakenApart {
 TakenApart TakeApart(const batch::BatchInput& input, const std::string& bytes);
 
 // Linux's words for an error number of the in-memory file system, for
-// batch::StatusInWords and batch::NotTakenApart.
+// the batch's report.
 std::string LinuxWords(std::uint32_t code);
+
+// What a status of tunsnip's means for an AY file taken apart in memory,
+// where the system's only refusals come from what the file holds.
+std::string MeaningForAnAyFile(std::uint32_t status);
 
 }  // namespace web

@@ -14,10 +14,15 @@ import { crc32 } from "node:zlib";
 import { after, before, describe, test } from "node:test";
 
 const { SITE, TUNSNIP, TUNSTITCH, TUNSNIP_BATCH, CORPUS, EXAMPLES, WEB_PACKAGE } = process.env;
+// The page's own modules, for what needs no browser.
+const pageModule = (name) => pathToFileURL(join(dirname(WEB_PACKAGE), "page", name)).href;
 const require = createRequire(WEB_PACKAGE);
 const { chromium } = require("playwright-core");
 
 const scratch = mkdtempSync(join(tmpdir(), "web-page-test-"));
+// Screenshots stay after the test, in its output folder.
+const shots = join(dirname(SITE), "page-test-shots");
+mkdirSync(shots, { recursive: true });
 const demo = join(EXAMPLES, "demo.ay");
 const siteUrl = pathToFileURL(SITE).href;
 const hasCorpus = existsSync(CORPUS);
@@ -200,6 +205,10 @@ describe("taking apart", () => {
       const shown = rows.nth(k);
       assert.equal(await shown.getAttribute("data-path"), name);
       assert.equal(Number(await shown.getAttribute("data-status")), native.status, `${name}: status`);
+      if (!native.files.size) {
+        assert.equal(await shown.locator("summary a[download]").count(), 0, `${name}: nothing written, nothing offered`);
+        continue;
+      }
       const zip = await download(page, shown.locator("summary a[download]")).catch((error) => {
         throw new Error(`${name}: no download`, { cause: error });
       });
@@ -243,35 +252,36 @@ describe("taking apart", () => {
   });
 
   test("a zip of more than 65,535 entries keeps them all", async () => {
-    const page = await openPage();
+    const { zipFiles } = await import(pageModule("zip.js"));
     const count = 70000;
-    const zip = await page.evaluate((count) => {
-      const bytes = zipFiles(Array.from({ length: count }, (_, k) =>
-        ({ name: `f${k}`, bytes: new Uint8Array([k & 0xff, k >> 8]) })));
-      let text = "";
-      for (let at = 0; at < bytes.length; at += 0x8000) text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
-      return btoa(text);
-    }, count);
-    const files = unzipped(Buffer.from(zip, "base64"));
+    const zip = zipFiles(Array.from({ length: count }, (_, k) => ({ name: `f${k}`, bytes: new Uint8Array([k & 0xff, k >> 8]) })));
+    const files = unzipped(zip);
     assert.equal(files.size, count);
     assert.deepEqual([...files.get("f69999")], [69999 & 0xff, (69999 >> 8) & 0xff]);
   });
 
-  test("a file turned down shows its status in words, as the batch says it", async () => {
+  test("a file turned down says what that means for an AY file, once, and offers nothing to download", async () => {
     const page = await openPage();
     const files = failingFiles();
     await pick(page, files);
     const said = {
-      "notes.ay": ["not-ay", "0", "not taken apart: Error: Not .AY file"],
-      "other.ay": ["not-emul", "0", "not taken apart: Error: Not Z80 emulation .AY file"],
-      "short.ay": ["failed", "100", "failed with status 100 (the file ends before what its pointers promise): Runtime error 100 at 00000000"],
-      "before.ay": ["failed", "22", "failed with status 22 (Invalid argument): Runtime error  22 at 00000000"],
+      "notes.ay": ["not-ay", "0", "not an AY file", "Error: Not .AY file"],
+      "other.ay": ["not-emul", "0", "an AY file, but not of the Z80-emulation kind (EMUL)", "Error: Not Z80 emulation .AY file"],
+      "short.ay": ["failed", "100", "failed: the file ends before what its pointers promise (status 100)", "Runtime error 100 at "],
+      "before.ay": ["failed", "22", "failed: a pointer leads before the start of the file (status 22)", "Runtime error  22 at "],
     };
-    for (const [name, [outcome, status, words]] of Object.entries(said)) {
+    for (const [name, [outcome, status, words, console]] of Object.entries(said)) {
       const shown = page.locator(`details.result[data-path="${name}"]`);
       assert.equal(await shown.getAttribute("data-outcome"), outcome, name);
       assert.equal(await shown.getAttribute("data-status"), status, name);
       assert.equal(await shown.locator("summary .outcome").textContent(), words, name);
+      assert.equal(await shown.locator("a[download]").count(), 0, `${name}: no zip of nothing`);
+      await shown.locator("summary").click();
+      await shown.locator(".file-view").waitFor();
+      const text = await shown.textContent();
+      assert.equal(text.split(words).length - 1, 1, `${name}: said once`);
+      assert.equal(text.split(console.trim()).length - 1, 1, `${name}: tunsnip's line once`);
+      assert.doesNotMatch(text, /Exit status/, name);
     }
   });
 });
@@ -367,29 +377,107 @@ describe("the demo tune", () => {
     return songs;
   }
 
+  // Each block's rectangle on a map: where it stands and what it says it is.
+  const blocksOn = (map) => map.locator("rect.block").evaluateAll((rects) => rects.map((rect) => ({
+    address: Number(rect.dataset.address), length: Number(rect.dataset.length), bin: rect.dataset.bin,
+    x: Number(rect.getAttribute("x")), width: Number(rect.getAttribute("width")), shared: rect.classList.contains("shared"),
+  })));
+  const markersOn = (map) => map.locator("g.marker").evaluateAll((marks) =>
+    Object.fromEntries(marks.map((mark) => [mark.classList[1], Number(mark.dataset.address)])));
+
   test("each song's memory map holds each of its blocks at its address, shared ones marked", async () => {
     const songs = songsOf(native.files.get("demo.INI"));
     const songsOfBin = new Map();
     songs.forEach((song, k) => song.blocks.forEach(({ bin }) => songsOfBin.set(bin, new Set([...(songsOfBin.get(bin) ?? []), k]))));
-    const maps = page.locator("details.result .songs-view .map svg");
+    const maps = page.locator("details.result .songs-view .map");
     assert.equal(await maps.count(), songs.length);
     for (const [k, song] of songs.entries()) {
-      const shapes = await maps.nth(k).locator("rect.block").evaluateAll((rects) => rects.map((rect) => ({
-        address: Number(rect.dataset.address), length: Number(rect.dataset.length), bin: rect.dataset.bin,
-        x: Number(rect.getAttribute("x")), shared: rect.classList.contains("shared"),
-      })));
+      const map = maps.nth(k);
+      await map.getByRole("button", { name: "All 64 KiB" }).click();
+      const width = await map.locator("svg").evaluate((picture) => picture.clientWidth);
+      const shapes = await blocksOn(map);
       assert.deepEqual(shapes.map(({ address, length, bin }) => ({ address, length, bin })),
         song.blocks.map(({ address, bin }) => ({ address, bin, length: native.files.get(bin).length })));
       for (const shape of shapes) {
-        assert.ok(Math.abs(shape.x - (shape.address / 65536) * 1024) < 0.01, `x of ${shape.bin}`);
+        assert.ok(Math.abs(shape.x - (shape.address / 65536) * width) < 0.01, `x of ${shape.bin}`);
+        assert.ok(shape.width >= 3, `${shape.bin} visible at 64 KiB`);
         assert.equal(shape.shared, songsOfBin.get(shape.bin).size > 1, `${shape.bin} shared`);
       }
-      const markers = await maps.nth(k).locator("g.marker").evaluateAll((marks) =>
-        Object.fromEntries(marks.map((mark) => [mark.classList[1], Number(mark.dataset.address)])));
-      assert.deepEqual(markers, { init: song.init || song.blocks[0].address, interrupt: song.interrupt, stack: song.stack });
+      assert.deepEqual(await markersOn(map), { init: song.init || song.blocks[0].address, interrupt: song.interrupt, stack: song.stack });
     }
+    await page.screenshot({ path: join(shots, "page-1280.png"), fullPage: true });
     await maps.first().locator("rect.block").first().hover();
     assert.equal(await page.locator(".map .caption").first().textContent(), "dem_0_1.BIN: 32768\u201332845 (#8000\u2013#804D), 78 bytes \u2014 shared");
+  });
+
+  test("a map zooms to single bytes and back, and fits what is used", async () => {
+    const map = page.locator("details.result .songs-view .map").first();
+    const picture = map.locator("svg");
+    const span = async () => Number((await map.locator(".range").textContent()).match(/\((\d+) bytes in view\)/)[1]);
+    await map.getByRole("button", { name: "All 64 KiB" }).click();
+    assert.equal(await span(), 65536);
+    const before = (await blocksOn(map))[0].width;
+    const box = await picture.boundingBox();
+    await page.mouse.move(box.x + 2, box.y + box.height / 2);
+    for (let k = 0; k < 12; ++k) await page.mouse.wheel(0, -400);
+    assert.equal(await span(), 16, "the wheel zooms down to 16 bytes");
+    await map.getByRole("button", { name: "Fit to what is used" }).click();
+    const fitted = await span();
+    assert.ok(fitted < 5000 && fitted > 4096 + 14, `the demo's blocks span #8000-#900E: ${fitted} bytes in view`);
+    const pictureWidth = await picture.evaluate((svg) => svg.clientWidth);
+    const grown = (await blocksOn(map))[0].width;
+    assert.ok(grown > before && Math.abs(grown - (78 * pictureWidth) / fitted) < 1, `the player block is 78 bytes wide: ${grown} px`);
+    // Keys on the focused map: + halves, - doubles, 0 is all of it.
+    await picture.focus();
+    // The span shown is rounded to whole bytes.
+    const near = (actual, expected) => assert.ok(Math.abs(actual - expected) <= 1, `${actual} bytes in view, not ${expected}`);
+    await page.keyboard.press("+");
+    near(await span(), fitted / 2);
+    await page.keyboard.press("-");
+    await page.keyboard.press("-");
+    near(await span(), fitted * 2);
+    await page.keyboard.press("0");
+    assert.equal(await span(), 65536);
+    // Dragging moves the view by the bytes under the pointer's way.
+    await map.getByRole("button", { name: "Fit to what is used" }).click();
+    const range = await map.locator(".range").textContent();
+    await page.mouse.move(box.x + box.width / 2, box.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 4, box.y + 5, { steps: 4 });
+    await page.mouse.up();
+    assert.notEqual(await map.locator(".range").textContent(), range);
+    near(await span(), fitted);
+  });
+
+  test("an interrupt of DUMMY and a stack of 0 are shown for what they mean", async () => {
+    const folder = mkdtempSync(join(scratch, "odd-"));
+    for (const [name, bytes] of native.files) writeFileSync(join(folder, name), bytes);
+    writeFileSync(join(folder, "demo.INI"), native.files.get("demo.INI").toString("latin1")
+      .replace("IntAddr=32794", "IntAddr=DUMMY").replace("Stack=65280", "Stack=0"));
+    execFileSync(TUNSTITCH, ["--no-original", "-o", "odd.ay", "demo.INI"], { cwd: folder });
+    const odd = await openPage();
+    await pick(odd, [join(folder, "odd.ay")]);
+    const cells = await odd.locator("table.songs tbody tr").first().locator("td").allTextContents();
+    assert.deepEqual(cells.slice(3, 6), ["0: the top of memory (the first push lands at #FFFE)", "#8000 (32768)", "DUMMY (27): no routine"]);
+    const map = odd.locator(".map").first();
+    await map.getByRole("button", { name: "All 64 KiB" }).click();
+    assert.deepEqual(await markersOn(map), { init: 32768, stack: 65536 });
+    const [x, width] = await map.locator("svg").evaluate((picture) =>
+      [Number(picture.querySelector(".marker.stack line").getAttribute("x1")), picture.clientWidth]);
+    assert.ok(Math.abs(x - width) < 0.01, "the stack of 0 stands at the top of memory");
+  });
+
+  test("a block opens its bytes at its load address", async () => {
+    const map = page.locator("details.result .songs-view .map").first();
+    await map.getByRole("button", { name: "Fit to what is used" }).click();
+    await map.locator('rect.block[data-bin="dem_0_2.BIN"]').focus();
+    await page.keyboard.press("Enter");
+    const lines = (await page.locator('.hex[data-bin="dem_0_2.BIN"] pre').textContent()).split("\n");
+    const bytes = native.files.get("dem_0_2.BIN");
+    assert.equal(lines.length, Math.ceil(bytes.length / 16));
+    const [address, ...codes] = lines[0].split(/ +/);
+    assert.equal(address, "9000");
+    assert.deepEqual(codes.slice(0, Math.min(16, bytes.length)).map((code) => parseInt(code, 16)), [...bytes.subarray(0, 16)]);
   });
 
   // Builds on the page, then natively from the same INI bytes and BIN files
@@ -448,20 +536,26 @@ describe("the demo tune", () => {
 });
 
 describe("texts", () => {
+  // The demo with the first bytes of its author replaced.
+  function demoWithAuthor(name, bytes) {
+    const demoBytes = readFileSync(demo);
+    Buffer.from(bytes).copy(demoBytes, demoBytes.indexOf("tunsnip example"));
+    const file = join(mkdtempSync(join(scratch, "texts-")), name);
+    writeFileSync(file, demoBytes);
+    return file;
+  }
+  const authorLine = async (row) => (await row.locator("pre.console").textContent()).split("\n")[0];
+
   test("show in the chosen code page, and an unedited INI builds the same in each", async () => {
-    // The demo with its author's first four bytes made Cyrillic in CP1251,
-    // and a CR alone after them, which the editor must write back as it was.
-    const bytes = readFileSync(demo);
-    const at = bytes.indexOf("tunsnip example");
-    Buffer.from([0xcf, 0xf0, 0xe8, 0xe2, 0x0d]).copy(bytes, at);
-    const file = join(mkdtempSync(join(scratch, "cyrillic-")), "privet.ay");
-    writeFileSync(file, bytes);
+    // Cyrillic in CP1251, then a CR alone, which the editor must write back as it was.
+    const file = demoWithAuthor("privet.ay", [0xcf, 0xf0, 0xe8, 0xe2, 0x0d]);
     const page = await openPage();
     await pick(page, [file]);
-    const author = page.locator(".run > p", { hasText: "Author:" }).first();
+    const row = page.locator("details.result");
     for (const [codePage, shown] of [["cp1251", "\u041f\u0440\u0438\u0432"], ["cp866", "\u2567\u0401\u0448\u0442"], ["latin1", "\u00cf\u00f0\u00e8\u00e2"]]) {
       await page.selectOption("#codepage", codePage);
-      assert.equal(await author.textContent(), `Author: ${shown}\u240dip example`, codePage);
+      assert.equal(await authorLine(row), `Author: ${shown}\u240dip example`, codePage);
+      assert.equal(await row.locator("summary .author").textContent(), `${shown}\u240dip example`, codePage);
     }
     await page.selectOption("#codepage", "cp866");
     await page.click("button.build");
@@ -472,6 +566,32 @@ describe("texts", () => {
     for (const [name, data] of native.files) writeFileSync(join(folder, name), data);
     execFileSync(TUNSTITCH, ["-o", "built.ay", "privet.INI"], { cwd: folder, stdio: "ignore" });
     assert.ok(built.bytes.equals(readFileSync(join(folder, "built.ay"))));
+    await page.selectOption("#codepage", "auto");
+  });
+
+  test("each file's code page is guessed from its texts, and a choice made stays", async () => {
+    // [name, the author's first bytes, as shown when guessed, as Latin-1]
+    const cases = [
+      ["western.ay", Buffer.from("Johnson\xb4s", "latin1"), "Johnson\u00b4s"],
+      ["windows.ay", [0xcf, 0xf0, 0xe8, 0xe2, 0xe5, 0xf2], "\u041f\u0440\u0438\u0432\u0435\u0442"],
+      ["dos.ay", [0x8f, 0xe0, 0xa8, 0xa2, 0xa5, 0xe2], "\u041f\u0440\u0438\u0432\u0435\u0442"],
+      ["plain.ay", Buffer.from("Plain"), "Plain"],
+    ];
+    const rest = (bytes) => "tunsnip example".slice(bytes.length);
+    const latin1 = (bytes) => Buffer.from(bytes).toString("latin1");
+    const files = cases.map(([name, bytes]) => demoWithAuthor(name, bytes));
+    const page = await openPage();
+    await pick(page, files);
+    const authors = () => page.locator("details.result summary .author").allTextContents();
+    assert.deepEqual(await authors(), cases.map(([, bytes, guessed]) => guessed + rest(bytes)));
+    await page.selectOption("#codepage", "latin1");
+    assert.deepEqual(await authors(), cases.map(([, bytes]) => latin1(bytes) + rest(bytes)));
+    // The choice holds for the next visit and its picks.
+    const again = await openPage();
+    assert.equal(await again.inputValue("#codepage"), "latin1");
+    await pick(again, [files[1]]);
+    assert.equal(await again.locator("summary .author").textContent(), latin1(cases[1][1]) + rest(cases[1][1]));
+    await again.selectOption("#codepage", "auto");
   });
 });
 
@@ -522,6 +642,225 @@ describe("the page's thread", () => {
     assert.equal(await page.textContent("#summary"), "1 file: 1 done, 0 not AY, 0 not EMUL, 0 failed");
     assert.equal(await page.textContent("#progress-text"), "1 of 1 files");
     assert.deepEqual(page.errors, []);
+  });
+});
+
+describe("the editor", () => {
+  test("line numbers stay beside their lines when the text scrolls, and an error's line is shown", async () => {
+    const page = await openPage();
+    await pick(page, [demo]);
+    const ini = nativeTakeApart(demo).files.get("demo.INI").toString("latin1").split("\r\n");
+    // 100 notes after the first line put the bad stack on line 108.
+    const text = [ini[0], ...Array.from({ length: 100 }, (_, k) => `;note ${k}`), ...ini.slice(1)].join("\n").replace("Stack=65280", "Stack=lots");
+    const area = page.locator("textarea.ini");
+    await area.fill(text);
+    // The number at the text's top edge is the line at its top edge.
+    const topLine = () => area.evaluate((textarea) => {
+      const top = textarea.getBoundingClientRect().top + 2;
+      const lineHeight = textarea.scrollHeight / textarea.value.split("\n").length;
+      const numbers = [...textarea.parentElement.querySelectorAll(".gutter .numbers > div")];
+      const beside = numbers.find((number) => Math.abs(number.getBoundingClientRect().top - top) < lineHeight / 2);
+      return { number: beside ? Number(beside.textContent) : null, line: Math.round(textarea.scrollTop / lineHeight) + 1 };
+    });
+    await area.evaluate((textarea) => (textarea.scrollTop = 700));
+    await page.waitForTimeout(50);
+    let seen = await topLine();
+    assert.ok(seen.line > 20, `scrolled to line ${seen.line}`);
+    assert.equal(seen.number, seen.line);
+    await area.focus();
+    await page.keyboard.press("Control+End");
+    await page.waitForTimeout(50);
+    seen = await topLine();
+    assert.equal(seen.number, seen.line, "after Ctrl+End");
+    await area.evaluate((textarea) => (textarea.scrollTop = 0));
+    await page.click("button.build");
+    await page.waitForSelector(".build-outcome .build-failure");
+    const marked = page.locator(".editor .gutter .error-line");
+    assert.deepEqual(await marked.allTextContents(), ["108"]);
+    const [number, editor] = [await marked.boundingBox(), await page.locator(".editor").boundingBox()];
+    assert.ok(number.y >= editor.y && number.y + number.height <= editor.y + editor.height, "the marked number is in view");
+    const selected = await area.evaluate((textarea) => textarea.value.slice(textarea.selectionStart, textarea.selectionEnd));
+    assert.equal(selected, "Stack=lots");
+    assert.equal((await topLine()).number, (await topLine()).line, "the numbers follow the scroll to the error");
+  });
+
+  test("the edited files download: the INI and BINs as a zip, each BIN alone", async () => {
+    const page = await openPage();
+    await pick(page, [demo]);
+    const native = nativeTakeApart(demo);
+    const text = native.files.get("demo.INI").toString("latin1").replaceAll("\r\n", "\n").replace('"Rising"', '"Risen"');
+    await page.locator("textarea.ini").fill(text);
+    const zip = await download(page, page.locator(".edit a[download$='-edited.zip']"));
+    assert.equal(zip.name, "demo-edited.zip");
+    const expected = new Map(native.files);
+    expected.set("demo.INI", Buffer.from(text.replaceAll("\n", "\r\n"), "latin1"));
+    assertSameFiles(unzipped(zip.bytes), new Map([...expected].sort(([a], [b]) => (a < b ? -1 : 1))), "the edited zip");
+    const bin = await download(page, page.locator('ul.bins li[data-bin="dem_0_2.BIN"] a[download]'));
+    assert.equal(bin.name, "dem_0_2.BIN");
+    assert.ok(bin.bytes.equals(native.files.get("dem_0_2.BIN")));
+  });
+});
+
+describe("failures stay on their file", () => {
+  test("a file too big for the page, one the browser cannot read and a build too big leave the page working", async () => {
+    // Past what the module's memory can hold twice; tunsnip itself takes it apart.
+    const huge = join(mkdtempSync(join(scratch, "huge-")), "huge.ay");
+    copyFileSync(demo, huge);
+    execFileSync("truncate", ["-s", "1100M", huge]);
+    const vanishing = join(mkdtempSync(join(scratch, "vanishing-")), "vanishing.ay");
+    copyFileSync(demo, vanishing);
+    const page = await context.newPage();
+    page.errors = [];
+    page.on("pageerror", (error) => page.errors.push(error.message));
+    // What Chromium does for a file changed on disk after it was picked.
+    await page.addInitScript(() => {
+      const read = Blob.prototype.arrayBuffer;
+      Blob.prototype.arrayBuffer = function () {
+        if (this.name === "vanishing.ay") return Promise.reject(new DOMException("A requested file or directory could not be found", "NotReadableError"));
+        return read.call(this);
+      };
+    });
+    await page.goto(`${siteUrl}/index.html`);
+    await page.waitForSelector("body[data-ready]");
+    await pick(page, [huge, vanishing, demo]);
+    const outcomes = await page.locator("details.result").evaluateAll((rows) => rows.map((row) =>
+      [row.dataset.path, row.dataset.outcome, row.querySelector(".outcome").textContent]));
+    assert.deepEqual(outcomes.map(([path, outcome]) => [path, outcome]), [["huge.ay", "not-read"], ["vanishing.ay", "not-read"], ["demo.ay", "done"]]);
+    assert.match(outcomes[0][2], /holds 1100 MiB, more than the page can take \(768 MiB\)/);
+    assert.match(outcomes[1][2], /could not read it .*NotReadableError|could not read it .*could not be found/);
+    assert.equal(await page.textContent("#summary"), "1 file: 1 done, 0 not AY, 0 not EMUL, 0 failed; 2 not read by the page");
+
+    // A huge BIN: the build fails with why, and Build works again.
+    await pick(page, [demo]);
+    await page.locator('ul.bins li[data-bin="dem_0_2.BIN"]').dispatchEvent("drop", {
+      dataTransfer: await page.evaluateHandle(async () => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(1100 * 1024 * 1024)], "huge.bin"));
+        return transfer;
+      }),
+    });
+    await page.waitForSelector('ul.bins li.replaced[data-bin="dem_0_2.BIN"]');
+    await page.click("button.build");
+    await page.waitForSelector(".build-outcome .build-failure", { timeout: 120000 });
+    assert.match(await page.textContent(".build-outcome"), /could not build it: it holds 1100 MiB, more than the page can take/);
+    assert.equal(await page.locator("button.build").isEnabled(), true);
+    await pick(page, [demo]);
+    await page.click("button.build");
+    await page.waitForSelector(".build-outcome a[download]");
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("an earlier run's downloads are let go when the next begins", async () => {
+    const page = await openPage();
+    await pick(page, [demo, cyrillicDemo()]);
+    await page.hover("#batch a[download]");
+    const href = await page.getAttribute("#batch a[download]", "href");
+    assert.match(href, /^blob:/);
+    // The page may fetch nothing, so a link to the URL is what tells.
+    const downloaded = async () => {
+      const [file] = await Promise.all([page.waitForEvent("download", { timeout: 3000 }).catch(() => null), page.evaluate((href) => {
+        const link = Object.assign(document.createElement("a"), { href, download: "old.zip" });
+        document.body.append(link);
+        link.click();
+        link.remove();
+      }, href)]);
+      return file && !(await file.failure()) ? "downloaded" : "nothing";
+    };
+    assert.equal(await downloaded(), "downloaded");
+    await pick(page, [demo]);
+    assert.notEqual(await downloaded(), "downloaded");
+  });
+});
+
+describe("many files", () => {
+  test("two files of one name are both taken apart, as NAME and NAME~2", async () => {
+    const [a, b] = ["a", "b"].map((folder) => join(mkdtempSync(join(scratch, "same-")), folder));
+    for (const folder of [a, b]) {
+      mkdirSync(folder);
+      copyFileSync(demo, join(folder, "tune.ay"));
+    }
+    writeFileSync(join(b, "tune.ay"), Buffer.concat([readFileSync(demo), Buffer.from("different")]));
+    const page = await openPage();
+    await pick(page, [join(a, "tune.ay"), join(b, "tune.ay")]);
+    assert.deepEqual(await page.locator("details.result").evaluateAll((rows) => rows.map((row) => row.dataset.path)), ["tune.ay", "(2)/tune.ay"]);
+    const folder = mkdtempSync(join(scratch, "same-native-"));
+    spawnSync(TUNSNIP_BATCH, ["-j1", "-o", "parts", join(a, "tune.ay"), join(b, "tune.ay")], { cwd: folder });
+    const zipped = unzipped((await download(page, page.locator("#batch a[download]"))).bytes);
+    zipped.delete("parts.jsonl");
+    assertSameFiles(zipped, filesIn(folder), "parts.zip");
+    assert.ok(zipped.has("parts/tune~2/tune.INI"));
+  });
+
+  test("a zip archive is taken apart as the folder it holds", async () => {
+    const folder = mkdtempSync(join(scratch, "archive-"));
+    const files = hasCorpus ? readdirSync(CORPUS).sort().slice(0, 12).map((name) => join(CORPUS, name)) : [demo];
+    // Stored and deflated entries, a folder inside, a note; then Zip64: its
+    // entries' own records, and more entries than the plain end record counts.
+    execFileSync("python3", ["-c", `
+import sys, zipfile
+files = sys.argv[2:]
+with zipfile.ZipFile(sys.argv[1], "w") as archive:
+    for k, name in enumerate(files):
+        info = zipfile.ZipInfo(("Games/" if k % 3 == 0 else "") + name.rsplit("/", 1)[-1])
+        info.compress_type = zipfile.ZIP_DEFLATED if k % 2 else zipfile.ZIP_STORED
+        archive.writestr(info, open(name, "rb").read())
+    archive.writestr("readme.txt", "not an AY name")
+    archive.writestr("Empty/", "")
+with zipfile.ZipFile(sys.argv[1].replace(".zip", "64.zip"), "w", zipfile.ZIP_DEFLATED) as archive:
+    for name in files:
+        with archive.open(name.rsplit("/", 1)[-1], "w", force_zip64=True) as entry:
+            entry.write(open(name, "rb").read())
+    for k in range(66000):
+        archive.writestr("notes/%05d.txt" % k, "")
+`, join(folder, "music.zip"), ...files]);
+    for (const name of ["music", "music64"]) {
+      // The archive unpacked in a folder of its own, and the batch run there.
+      const place = mkdtempSync(join(scratch, "unpacked-"));
+      execFileSync("python3", ["-m", "zipfile", "-e", join(folder, `${name}.zip`), name], { cwd: place });
+      const native = spawnSync(TUNSNIP_BATCH, ["-j1", "-o", "parts", "--report", "parts.jsonl", name], { cwd: place });
+      const page = await openPage();
+      await pick(page, [join(folder, `${name}.zip`)]);
+      const zipped = unzipped((await download(page, page.locator("#batch a[download]"))).bytes);
+      const report = zipped.get("parts.jsonl");
+      zipped.delete("parts.jsonl");
+      assertSameFiles(zipped, new Map([["parts/", null], ...filesIn(join(place, "parts"), [], "parts/")]), name);
+      assert.equal(maskPlace(report.toString("latin1")), maskPlace(readFileSync(join(place, "parts.jsonl"), "latin1")), `${name}: the report`);
+      assert.equal(await page.textContent("#summary"), native.stderr.toString().trim().split("\n").at(-1).replace(/^tunsnip-batch: /, ""));
+    }
+  });
+
+  test("the list filters and sorts, failures first when asked", async () => {
+    const page = await openPage();
+    await pick(page, [demo, ...failingFiles(), cyrillicDemo()]);
+    const visible = () => page.locator("details.result:not([hidden])").evaluateAll((rows) => rows.map((row) => row.dataset.path));
+    await page.fill("#filter", "not an ay");
+    assert.deepEqual(await visible(), ["notes.ay"]);
+    await page.fill("#filter", "rising");
+    assert.deepEqual(await visible(), ["demo.ay", "\u041c\u0435\u043b\u043e\u0434\u0438\u044f.ay"]);
+    await page.fill("#filter", "");
+    await page.selectOption("#sort", "name");
+    assert.deepEqual(await visible(), ["before.ay", "demo.ay", "notes.ay", "other.ay", "short.ay", "\u041c\u0435\u043b\u043e\u0434\u0438\u044f.ay"]);
+    await page.check("#failures-first");
+    assert.deepEqual(await visible(), ["before.ay", "notes.ay", "other.ay", "short.ay", "demo.ay", "\u041c\u0435\u043b\u043e\u0434\u0438\u044f.ay"]);
+    await page.selectOption("#sort", "outcome");
+    assert.deepEqual((await visible()).slice(0, 2).sort(), ["before.ay", "short.ay"], "failed first");
+  });
+});
+
+describe("at 400 px", () => {
+  test("nothing scrolls sideways, tables are rows, the map keeps its text size", async () => {
+    const file = hasCorpus ? join(CORPUS, readdirSync(CORPUS).sort().find((name) => /chase/i.test(name)) ?? readdirSync(CORPUS).sort()[2]) : demo;
+    const page = await openPage();
+    await page.setViewportSize({ width: 400, height: 800 });
+    await pick(page, [file, demo]);
+    await page.locator("details.result summary").first().click();
+    await page.waitForSelector("details.result .map svg");
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 400);
+    assert.equal(await page.locator("table.songs td").first().evaluate((cell) => getComputedStyle(cell).display), "block");
+    const picture = page.locator(".map svg").first();
+    const [viewBox, width] = await picture.evaluate((svg) => [svg.getAttribute("viewBox"), svg.clientWidth]);
+    assert.equal(Number(viewBox.split(" ")[2]), width, "one unit a pixel: the text is drawn at its own size");
+    await page.screenshot({ path: join(shots, "page-400.png"), fullPage: true });
   });
 });
 

@@ -3,24 +3,25 @@
 // faster. Names are bytes, as the programs write them: tunsnip's BIN names
 // take a file name's first bytes, which may end inside a UTF-8 character, so
 // a name is marked as UTF-8 only where it is, and otherwise kept as it is.
-"use strict";
 
 // A name is a string of one character a byte (U+0000 to U+00FF), as names
 // come from the module; these turn it into its bytes, and a text into one.
-const nameBytes = (name) => Uint8Array.from(name, (char) => char.charCodeAt(0));
-const nameOfText = (text) => String.fromCharCode(...new TextEncoder().encode(text));
+export const nameBytes = (name) => Uint8Array.from(name, (char) => char.charCodeAt(0));
+export const nameOfText = (text) => String.fromCharCode(...new TextEncoder().encode(text));
 
-const zipFiles = (() => {
-  const crcTable = new Int32Array(256).map((_, byte) => {
-    let crc = byte;
-    for (let bit = 0; bit < 8; ++bit) crc = crc & 1 ? 0xedb88320 ^ (crc >>> 1) : crc >>> 1;
-    return crc;
-  });
-  const crc32 = (bytes) => {
-    let crc = -1;
-    for (let k = 0; k < bytes.length; ++k) crc = crcTable[(crc ^ bytes[k]) & 0xff] ^ (crc >>> 8);
-    return (crc ^ -1) >>> 0;
-  };
+const crcTable = new Int32Array(256).map((_, byte) => {
+  let crc = byte;
+  for (let bit = 0; bit < 8; ++bit) crc = crc & 1 ? 0xedb88320 ^ (crc >>> 1) : crc >>> 1;
+  return crc;
+});
+
+export function crc32(bytes) {
+  let crc = -1;
+  for (let k = 0; k < bytes.length; ++k) crc = crcTable[(crc ^ bytes[k]) & 0xff] ^ (crc >>> 8);
+  return (crc ^ -1) >>> 0;
+}
+
+export const zipFiles = (() => {
   const strictUtf8 = new TextDecoder("utf-8", { fatal: true });
   const isUtf8 = (bytes) => {
     try {

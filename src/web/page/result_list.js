@@ -1,0 +1,128 @@
+// The run's files as rows: name, title, author, songs and outcome, the zip
+// of what tunsnip wrote; filtered, sorted, failures first if asked. Rows are
+// added a few milliseconds' worth a frame, and the browser draws only those
+// in view (content-visibility), so thousands of files never hold up a click.
+import { $, element } from "./dom.js";
+import { downloadLink } from "./downloads.js";
+import { fileView } from "./file_view.js";
+import { codePageOf, shownText } from "./shown_text.js";
+import { state } from "./state.js";
+import { textOf } from "./texts.js";
+import { zipFiles } from "./zip.js";
+
+const kFrameBudgetMilliseconds = 6;
+const list = $("#results");
+let waiting = [];
+let whenShown = null;
+
+// What happened to a file, in a person's words.
+export function outcomeWords(result) {
+  switch (result.outcome) {
+    case "done": return "done";
+    case "not-ay": return "not an AY file";
+    case "not-emul": return "an AY file, but not of the Z80-emulation kind (EMUL)";
+    case "bad-name": return "not taken apart: tunsnip needs a \".\" after the name's first character";
+    case "not-read": return `not read: ${result.reason}`;
+    default: return `failed: ${result.meaning} (status ${result.status})`;
+  }
+}
+
+const isFailure = (result) => result.outcome !== "done";
+
+function rowOf(result) {
+  const row = element("details", { class: `result ${result.outcome}`, "data-path": result.input.path,
+    "data-outcome": result.outcome, "data-status": result.outcome === "not-read" ? "" : result.status });
+  const summary = element("summary", {}, element("span", { class: "name mono" }, result.input.path));
+  if (result.outcome === "done") {
+    const first = result.songs[0];
+    summary.append(
+      element("span", { class: "title" }, first ? shownText(first.name, result) : ""),
+      element("span", { class: "author" }, shownText(result.author, result)),
+      element("span", { class: "songs" }, result.songs.length === 1 ? "1 song" : `${result.songs.length} songs`));
+  }
+  summary.append(element("span", { class: "outcome" }, outcomeWords(result)));
+  if (result.files.length) {
+    const zipName = result.input.folder.split("/").pop() + ".zip";
+    summary.append(downloadLink(() => zipFiles(result.files), zipName));
+  }
+  row.append(summary);
+  row.addEventListener("toggle", () => {
+    if (row.open && !row.dataset.shown) {
+      row.dataset.shown = "yes";
+      row.append(fileView(result));
+    }
+  }, { passive: true });
+  return row;
+}
+
+function addSome() {
+  const until = performance.now() + kFrameBudgetMilliseconds;
+  const fragment = document.createDocumentFragment();
+  let taken = 0;
+  while (taken < waiting.length && (taken % 16 !== 0 || performance.now() < until)) {
+    const result = waiting[taken++];
+    result.row = rowOf(result);
+    result.row.hidden = !matches(result);
+    fragment.append(result.row);
+  }
+  waiting = waiting.slice(taken);
+  list.append(fragment);
+  $("#progress").value = list.childElementCount;
+  $("#progress-text").textContent = `${list.childElementCount} of ${state.expected} files`;
+  if (waiting.length) return requestAnimationFrame(addSome);
+  if (state.sort !== "found" || state.failuresFirst) arrange();
+  if (whenShown) {
+    const then = whenShown;
+    whenShown = null;
+    then();
+  }
+}
+
+export function addResults(results) {
+  if (!waiting.length) requestAnimationFrame(addSome);
+  waiting.push(...results);
+}
+
+// Calls `then` once every result given so far has its row.
+export function afterRows(then) {
+  if (waiting.length) whenShown = then;
+  else then();
+}
+
+export function clearList() {
+  waiting = [];
+  whenShown = null;
+  list.replaceChildren();
+}
+
+// The text a filter looks in: the name, the titles, the author, the outcome.
+function searchedText(result) {
+  const codePage = codePageOf(result);
+  return [result.input.path, outcomeWords(result), textOf(result.author ?? [], codePage),
+    ...(result.songs ?? []).map((song) => textOf(song.name, codePage))].join("\n").toLowerCase();
+}
+
+const matches = (result) => !state.filter || searchedText(result).includes(state.filter.toLowerCase());
+
+const outcomeOrder = ["failed", "not-read", "bad-name", "not-emul", "not-ay", "done"];
+const sortKeys = {
+  found: (result) => result.order,
+  name: (result) => result.input.path.toLowerCase(),
+  author: (result) => textOf(result.author ?? [], codePageOf(result)).toLowerCase(),
+  outcome: (result) => outcomeOrder.indexOf(result.outcome),
+};
+
+// Hides what the filter leaves out.
+export function applyFilter() {
+  for (const result of state.results) if (result.row) result.row.hidden = !matches(result);
+}
+
+// Puts the rows in the order chosen and hides what the filter leaves out.
+export function arrange() {
+  const shown = state.results.filter((result) => result.row);
+  const key = sortKeys[state.sort];
+  const keyed = shown.map((result) => ({ result, key: key(result), failure: state.failuresFirst && isFailure(result) ? 0 : 1 }));
+  keyed.sort((a, b) => a.failure - b.failure || (a.key < b.key ? -1 : a.key > b.key ? 1 : a.result.order - b.result.order));
+  for (const { result } of keyed) result.row.hidden = !matches(result);
+  list.append(...keyed.map(({ result }) => result.row));
+}
