@@ -126,7 +126,8 @@ class Batch {
     // "parts", or the first "parts~N" that is none of the PATHs.
     out_folder_ = batch::FirstFreeName("parts", paths_given);
     // Every path is a file, so none is unreadable.
-    batch::SearchInputs(paths_given, batch::ListedTree(emscripten::vecFromJSArray<std::string>(paths)),
+    batch::SearchInputs(paths_given,
+                        batch::ListedTree(emscripten::vecFromJSArray<std::string>(paths)),
                         {[this](batch::BatchInput input) { inputs_.push_back(std::move(input)); },
                          [](const common::Failure&) {}});
   }
