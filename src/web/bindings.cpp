@@ -28,13 +28,6 @@ val Bytes(const std::string& bytes) {
   return view.call<val>("slice");
 }
 
-// A name's bytes as one character each (std::wstring is UTF-32 here).
-std::wstring NameString(const std::string& bytes) {
-  std::wstring name;
-  for (const char c : bytes) name += static_cast<wchar_t>(static_cast<unsigned char>(c));
-  return name;
-}
-
 std::string NameOf(const val& name) {
   std::string bytes;
   for (const wchar_t c : name.as<std::wstring>()) bytes += static_cast<char>(c);
@@ -60,29 +53,71 @@ val ArrayOf(const std::vector<T>& items, Make make) {
   return array;
 }
 
-val FileObject(const web::OutputFile& file) {
-  val object = val::object();
-  object.set("name", NameString(file.name));
-  object.set("bytes", Bytes(file.bytes));
-  return object;
+// One file's result as it crosses into JavaScript: JSON text, and every
+// byte string it holds in one buffer, named in the text by [offset, length].
+// Two values a file, where an object built field by field costs a call each.
+class PackedResult {
+ public:
+  // Where `bytes` lie in the buffer, as JSON.
+  std::string Place(const std::string& bytes) {
+    const std::string place =
+        "[" + std::to_string(buffer_.size()) + "," + std::to_string(bytes.size()) + "]";
+    buffer_ += bytes;
+    return place;
+  }
+
+  val Value(const std::string& json) const {
+    val packed = val::object();
+    packed.set("json", json);
+    packed.set("buffer", Bytes(buffer_));
+    return packed;
+  }
+
+ private:
+  std::string buffer_;
+};
+
+template <typename T, typename Write>
+std::string JsonList(const std::vector<T>& items, Write write) {
+  std::string list = "[";
+  for (const T& item : items) list += (list.size() > 1 ? "," : "") + write(item);
+  return list + "]";
 }
 
-val SongObject(const driver::SongFound& song) {
-  val object = val::object();
-  object.set("name", Bytes(song.name));
-  object.set("highRegByte", song.high_reg_byte);
-  object.set("lowRegByte", song.low_reg_byte);
-  object.set("stack", song.stack);
-  object.set("init", song.init);
-  object.set("interrupt", song.interrupt);
-  object.set("blocks", ArrayOf(song.blocks, [](const driver::PlacedBlock& block) {
-               val placed = val::object();
-               placed.set("address", block.address);
-               placed.set("length", block.length);
-               placed.set("bin", NameString(block.bin));
-               return placed;
-             }));
-  return object;
+val PackedTaken(const web::TakenApart& taken, const std::string& out_folder) {
+  const batch::InputRecord& record = taken.record;
+  PackedResult packed;
+  const auto field = [](const char* key, const std::string& value) {
+    return std::string(",\"") + key + "\":" + value;
+  };
+  std::string json = "{\"outcome\":\"" + std::string(batch::OutcomeName(record.outcome)) + "\"";
+  json += field("status", std::to_string(record.status));
+  json += field("meaning", batch::JsonText(web::MeaningForAnAyFile(record.status)));
+  json += field("report", packed.Place(batch::ReportLine(record, out_folder)));
+  json += field("console", packed.Place(record.console));
+  json += field("author", packed.Place(taken.author));
+  json += field("misc", packed.Place(taken.misc));
+  json += field("files", JsonList(taken.files, [&packed](const web::OutputFile& file) {
+                  return "{\"name\":" + batch::JsonText(file.name) +
+                         ",\"bytes\":" + packed.Place(file.bytes) + "}";
+                }));
+  json += field(
+      "songs", JsonList(taken.songs, [&packed](const driver::SongFound& song) {
+        const auto number = [](const char* key, unsigned value) {
+          return std::string(",\"") + key + "\":" + std::to_string(value);
+        };
+        return "{\"name\":" + packed.Place(song.name) + number("highRegByte", song.high_reg_byte) +
+               number("lowRegByte", song.low_reg_byte) + number("stack", song.stack) +
+               number("init", song.init) + number("interrupt", song.interrupt) + ",\"blocks\":" +
+               JsonList(song.blocks,
+                        [](const driver::PlacedBlock& block) {
+                          return "{\"address\":" + std::to_string(block.address) +
+                                 ",\"length\":" + std::to_string(block.length) +
+                                 ",\"bin\":" + batch::JsonText(block.bin) + "}";
+                        }) +
+               "}";
+      }));
+  return packed.Value(json + "}");
 }
 
 val SaidObject(const common::Said& said) {
@@ -91,28 +126,14 @@ val SaidObject(const common::Said& said) {
   return object;
 }
 
-val InputObject(const batch::BatchInput& input) {
-  val object = val::object();
-  object.set("path", input.path);
-  object.set("name", input.name);
-  object.set("folder", input.folder);
-  return object;
-}
-
-val TakenObject(const web::TakenApart& taken, const std::string& out_folder) {
-  const batch::InputRecord& record = taken.record;
-  val object = val::object();
-  object.set("input", InputObject(record.input));
-  object.set("outcome", std::string(batch::OutcomeName(record.outcome)));
-  object.set("status", record.status);
-  object.set("meaning", web::MeaningForAnAyFile(record.status));
-  object.set("console", Bytes(record.console));
-  object.set("report", batch::ReportLine(record, out_folder));
-  object.set("files", ArrayOf(taken.files, FileObject));
-  object.set("author", Bytes(taken.author));
-  object.set("misc", Bytes(taken.misc));
-  object.set("songs", ArrayOf(taken.songs, SongObject));
-  return object;
+// Paths cross as one text, each ended by a NUL, which no path holds: one
+// crossing for a run's thousands.
+std::vector<std::string> PathsIn(const std::string& text) {
+  std::vector<std::string> paths;
+  for (std::size_t at = 0, end; (end = text.find('\0', at)) != std::string::npos; at = end + 1) {
+    paths.push_back(text.substr(at, end - at));
+  }
+  return paths;
 }
 
 // One drop taken apart as tunsnip-batch takes an archive: `tops` are its
@@ -121,30 +142,43 @@ val TakenObject(const web::TakenApart& taken, const std::string& out_folder) {
 // folder: the inputs, their folders and the counts of its summary belong to it.
 class Batch {
  public:
-  Batch(const val& tops, const val& paths) {
-    const std::vector<std::string> paths_given = emscripten::vecFromJSArray<std::string>(tops);
+  // `tops` and `paths`: each path ended by a NUL.
+  Batch(const std::string& tops, const std::string& paths) {
+    const std::vector<std::string> paths_given = PathsIn(tops);
     // "parts", or the first "parts~N" that is none of the PATHs.
     out_folder_ = batch::FirstFreeName("parts", paths_given);
     // Every path is a file, so none is unreadable.
-    batch::SearchInputs(paths_given,
-                        batch::ListedTree(emscripten::vecFromJSArray<std::string>(paths)),
+    batch::SearchInputs(paths_given, batch::ListedTree(PathsIn(paths)),
                         {[this](batch::BatchInput input) { inputs_.push_back(std::move(input)); },
                          [](const common::Failure&) {}});
   }
 
   std::string outFolder() const { return out_folder_; }
 
-  val paths() const {
-    return ArrayOf(inputs_, [](const batch::BatchInput& input) { return input.path; });
+  // The inputs as JSON: [{path, name, folder}], each text's bytes as
+  // characters of their numbers, for the worker to read as UTF-8.
+  std::string inputs() const {
+    std::string json = "[";
+    for (const batch::BatchInput& input : inputs_) {
+      json += (json.size() > 1 ? ",{\"path\":" : "{\"path\":") + batch::JsonText(input.path) +
+              ",\"name\":" + batch::JsonText(input.name) +
+              ",\"folder\":" + batch::JsonText(input.folder) + "}";
+    }
+    return json + "]";
   }
 
-  val input(unsigned k) const { return InputObject(inputs_.at(k)); }
+  // Room for the next input's `size` bytes, which JavaScript copies in.
+  val inputBuffer(unsigned size) {
+    input_.resize(size);
+    return val(emscripten::typed_memory_view(size, reinterpret_cast<std::uint8_t*>(input_.data())));
+  }
 
-  val takeApart(unsigned k, const val& bytes) {
+  // The input in the buffer taken apart as input `k`, packed.
+  val takeApart(unsigned k) {
     return Guarded([&] {
-      const web::TakenApart taken = web::TakeApart(inputs_.at(k), bytes.as<std::string>());
+      const web::TakenApart taken = web::TakeApart(inputs_.at(k), input_);
       counts_.Add(taken.record);
-      return TakenObject(taken, out_folder_);
+      return PackedTaken(taken, out_folder_);
     });
   }
 
@@ -153,6 +187,7 @@ class Batch {
  private:
   std::string out_folder_;
   std::vector<batch::BatchInput> inputs_;
+  std::string input_;
   batch::OutcomeCounts counts_;
 };
 
@@ -160,7 +195,7 @@ class Batch {
 val TakeApartAlone(const std::string& name, const val& bytes) {
   return Guarded([&] {
     const batch::BatchInput input{name, name, batch::FolderNameFor(name), ""};
-    return TakenObject(web::TakeApart(input, bytes.as<std::string>()), ".");
+    return PackedTaken(web::TakeApart(input, bytes.as<std::string>()), ".");
   });
 }
 
@@ -205,10 +240,10 @@ val Build(const val& request) {
 
 EMSCRIPTEN_BINDINGS(tunsnip) {
   emscripten::class_<Batch>("Batch")
-      .constructor<val, val>()
+      .constructor<std::string, std::string>()
       .function("outFolder", &Batch::outFolder)
-      .function("paths", &Batch::paths)
-      .function("input", &Batch::input)
+      .function("inputs", &Batch::inputs)
+      .function("inputBuffer", &Batch::inputBuffer)
       .function("takeApart", &Batch::takeApart)
       .function("summary", &Batch::summary);
   emscripten::function("takeApartAlone", &TakeApartAlone);

@@ -85,7 +85,8 @@ export function editorView(result, showRebuilt) {
   const iniFile = result.files.find((file) => file.name.endsWith(".INI"));
   if (!iniFile) return element("div");
   const iniName = nameText(iniFile.name);
-  const bins = result.files.filter((file) => file !== iniFile).map(({ name, bytes }) => ({ name, bytes }));
+  // Copies: a result's files are views of one buffer, which a build's message would carry whole.
+  const bins = result.files.filter((file) => file !== iniFile).map(({ name, bytes }) => ({ name, bytes: bytes.slice() }));
   const original = { name: result.input.name, bytes: result.bytes };
   const text = lineNumberedText(iniName);
   // The text is read again in a new code page from the bytes it stands for in the old one.

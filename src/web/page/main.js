@@ -21,10 +21,10 @@ const kCodePageKey = "tunsnip.codePage";
 // are read, a share a message, a few shares read ahead so that the worker
 // never waits. A file that cannot be read goes with why.
 const kFilesAMessage = 32;
-const kSharesAhead = 4;
+const kSharesAhead = 8;
 async function postFiles(run, files) {
-  const readShare = (from) => Promise.all(files.slice(from, from + kFilesAMessage).map(({ path, read }) =>
-    read().then((bytes) => ({ path, bytes }), (error) => ({ path, error: error.message || String(error) }))));
+  const readShare = (from) => Promise.all(files.slice(from, from + kFilesAMessage).map((file) =>
+    file.read().then((bytes) => ({ path: file.path, bytes }), (error) => ({ path: file.path, error: error.message || String(error) }))));
   const reading = [];
   for (let from = 0; from < files.length && reading.length < kSharesAhead; from += kFilesAMessage) reading.push(readShare(from));
   for (let from = 0; from < files.length; from += kFilesAMessage) {
@@ -60,8 +60,12 @@ async function start(groups) {
   progressText.textContent = "reading\u2026";
   const { tops, files } = await runInputs(groups);
   if (run !== state.run) return;
-  state.files = new Map(files.map((file) => [file.path, file]));
   toWorker({ type: "take-apart", run, tops, paths: files.map(({ path }) => path) });
+  // A file given by itself is an input whatever its name: those go at once,
+  // while the worker plans the run; the files of folders when it has.
+  const given = new Set(tops);
+  state.files = new Map(files.filter(({ path }) => !given.has(path)).map((file) => [file.path, file]));
+  postFiles(run, files.filter(({ path }) => given.has(path)));
 }
 
 onWorker("ready", () => (document.body.dataset.ready = "yes"));
@@ -70,7 +74,7 @@ onWorker("plan", ({ run, inputs }) => {
   state.expected = inputs.length;
   progress.max = Math.max(inputs.length, 1);
   progressText.textContent = `0 of ${inputs.length} files`;
-  postFiles(run, inputs.map((path) => state.files.get(path)));
+  postFiles(run, inputs.filter((path) => state.files.has(path)).map((path) => state.files.get(path)));
   state.files = new Map();
 });
 onWorker("results", ({ run, results }) => {

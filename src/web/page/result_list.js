@@ -10,7 +10,7 @@ import { state } from "./state.js";
 import { textOf } from "./texts.js";
 import { zipFiles } from "./zip.js";
 
-const kFrameBudgetMilliseconds = 6;
+const kFrameBudgetMilliseconds = 12;
 const list = $("#results");
 let waiting = [];
 let whenShown = null;

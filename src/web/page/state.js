@@ -3,7 +3,7 @@
 export const state = {
   // The latest pick's number: what the worker says of an earlier one is dropped.
   run: 0,
-  // The files given, by path, until the worker says which are inputs.
+  // The files of folders given, by path, until the worker says which are inputs.
   files: new Map(),
   // How many files this run takes apart, and its results in the order they came.
   expected: 0,

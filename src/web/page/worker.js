@@ -7,7 +7,7 @@
 // thousands of files cost few messages), "done", then "batch-zip" for more
 // than one file, and "built". A failure on one file is shown on that file,
 // and the run goes on.
-import { nameOfText, zipFiles } from "./zip.js";
+import { nameBytes, nameOfText, zipFiles } from "./zip.js";
 
 let core = TunsnipModule();
 core.then(() => postMessage({ type: "ready" }));
@@ -17,40 +17,69 @@ core.then(() => postMessage({ type: "ready" }));
 const kMostBytes = 768 * 1024 * 1024;
 const tooBig = (bytes) => `it holds ${(bytes / 1048576).toFixed(0)} MiB, more than the page can take (768 MiB); tunsnip on the command line can take it apart`;
 
+const newLine = new Uint8Array([10]);
+
+// Paths cross into the module as one text, each ended by a NUL; texts come
+// back as their bytes, one character each.
+const joined = (paths) => paths.map((path) => path + "\0").join("");
+const utf8 = new TextDecoder();
+const text = (bytes) => utf8.decode(nameBytes(bytes));
+
 // Results wait here until this much time has passed since the last batch.
 const kBatchMilliseconds = 40;
 
 // The zip of a whole run, laid out as tunsnip-batch lays out its folders.
+// What each input wrote is kept as it comes (a copy of its buffer, which
+// moves to the page); the zip's entries are made after the last result.
 class BatchZip {
   constructor() {
-    this.entries = [];
-    this.folders = new Set();
+    this.inputs = [];
+  }
+
+  add(folder, result) {
+    const kept = result.console.buffer.slice(0);
+    this.inputs.push({ folder, files: result.files.map(({ name, bytes }) => ({ name, bytes: new Uint8Array(kept, bytes.byteOffset, bytes.length) })) });
   }
 
   // Every folder the batch makes for an input, from the output folder down,
-  // then the input's files, copied: the page gets the bytes themselves.
-  add(folder, files) {
-    const parts = nameOfText(folder).split("/");
-    for (let k = 1; k <= parts.length; ++k) {
-      const path = parts.slice(0, k).join("/") + "/";
-      if (!this.folders.has(path)) this.entries.push({ name: path });
-      this.folders.add(path);
+  // then the input's files; last the report, its lines given as bytes.
+  zip(report, lines) {
+    const entries = [];
+    const folders = new Set();
+    for (const { folder, files } of this.inputs) {
+      const parts = nameOfText(folder).split("/");
+      for (let k = 1; k <= parts.length; ++k) {
+        const path = parts.slice(0, k).join("/") + "/";
+        if (!folders.has(path)) entries.push({ name: path });
+        folders.add(path);
+      }
+      for (const file of files) entries.push({ name: parts.join("/") + "/" + file.name, bytes: file.bytes });
     }
-    for (const file of files) this.entries.push({ name: parts.join("/") + "/" + file.name, bytes: file.bytes.slice() });
-  }
-
-  zip(report, reportText) {
-    return zipFiles([...this.entries, { name: nameOfText(report), bytes: new TextEncoder().encode(reportText) }]);
+    const bytes = new Uint8Array(lines.reduce((sum, line) => sum + line.length, 0));
+    lines.reduce((at, line) => (bytes.set(line, at), at + line.length), 0);
+    return zipFiles([...entries, { name: nameOfText(report), bytes }]);
   }
 }
 
+// A result as the module packs it: JSON, with its byte strings as
+// [offset, length] in one buffer, made views of that buffer here.
+function unpacked({ json, buffer }, input) {
+  const at = ([offset, length]) => buffer.subarray(offset, offset + length);
+  const result = JSON.parse(json);
+  result.input = input;
+  for (const key of ["report", "console", "author", "misc"]) result[key] = at(result[key]);
+  for (const file of result.files) file.bytes = at(file.bytes);
+  for (const song of result.songs) song.name = at(song.name);
+  return result;
+}
+
+// Each result's buffers move to the page, none copied.
 function transfers(results) {
-  const list = [];
+  const list = new Set();
   for (const result of results) {
-    for (const bytes of [result.console, result.author, result.misc, result.bytes]) if (bytes) list.push(bytes.buffer);
-    for (const file of result.files) list.push(file.bytes.buffer);
+    for (const bytes of [result.console, result.bytes]) if (bytes) list.add(bytes.buffer);
   }
-  return list;
+  return [...list];
 }
 
 const described = (error) => (error instanceof Error ? error.message : String(error)) || "an error with no message";
@@ -94,10 +123,10 @@ function failureOf(error) {
 async function takeApart({ run, tops, paths }) {
   const module = await core;
   if (run !== latestRun) return;
-  const plan = new module.Batch(tops, paths);
+  const plan = new module.Batch(joined(tops), joined(paths));
   const outFolder = plan.outFolder();
-  const inputs = plan.paths();
-  postMessage({ type: "plan", run, inputs, outFolder });
+  const inputs = JSON.parse(plan.inputs()).map(({ path, name, folder }) => ({ path: text(path), name: text(name), folder: text(folder) }));
+  postMessage({ type: "plan", run, inputs: inputs.map((input) => input.path), outFolder });
   // One file alone gets no zip of the whole: its own is that.
   const whole = tops.length > 1 || inputs.length > 1;
   const batch = new BatchZip();
@@ -107,25 +136,26 @@ async function takeApart({ run, tops, paths }) {
   let last = performance.now();
   try {
     for (let k = 0; k < inputs.length; ++k) {
-      const file = await fileAt(run, inputs[k]);
+      const file = await fileAt(run, inputs[k].path);
       if (!file || run !== latestRun) return;
       let result;
       if (file.error) {
-        result = notRead(plan.input(k), `the browser could not read it (${file.error}); it may have changed or moved since it was picked`);
+        result = notRead(inputs[k], `the browser could not read it (${file.error}); it may have changed or moved since it was picked`);
       } else if (file.bytes.byteLength > kMostBytes) {
-        result = notRead(plan.input(k), tooBig(file.bytes.byteLength));
+        result = notRead(inputs[k], tooBig(file.bytes.byteLength));
       } else {
         try {
-          result = plan.takeApart(k, file.bytes);
+          plan.inputBuffer(file.bytes.byteLength).set(file.bytes);
+          result = unpacked(plan.takeApart(k), inputs[k]);
           result.bytes = file.bytes;
         } catch (error) {
-          result = notRead(plan.input(k), `the page could not take it apart (${failureOf(error)}); tunsnip on the command line can`);
+          result = notRead(inputs[k], `the page could not take it apart (${failureOf(error)}); tunsnip on the command line can`);
         }
       }
       if (result.outcome === "not-read") ++notReadCount;
       else if (whole) {
-        report.push(result.report + "\n");
-        batch.add(outFolder + "/" + result.input.folder, result.files);
+        report.push(result.report.slice(), newLine);
+        batch.add(outFolder + "/" + result.input.folder, result);
       }
       waiting.push(result);
       if (performance.now() - last >= kBatchMilliseconds) {
@@ -143,7 +173,7 @@ async function takeApart({ run, tops, paths }) {
     postMessage({ type: "done", run, summary: notReadCount ? `${summary}; ${notReadCount} not read by the page` : summary });
     // After the last result: the page is done taking apart while this is made.
     if (whole) {
-      const zip = batch.zip(outFolder + ".jsonl", report.join(""));
+      const zip = batch.zip(outFolder + ".jsonl", report);
       postMessage({ type: "batch-zip", run, zip }, [zip.buffer]);
     }
   } finally {
@@ -160,7 +190,8 @@ async function build({ id, ini, bins, original }) {
     const built = module.build({ ini, bins, original });
     let rebuilt = null;
     if (built.ay) {
-      rebuilt = module.takeApartAlone(original.name, built.ay);
+      const name = original.name;
+      rebuilt = unpacked(module.takeApartAlone(name, built.ay), { path: name, name });
       rebuilt.bytes = built.ay;
     }
     postMessage({ type: "built", id, built, rebuilt });
