@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "ay/ay_image.h"
 #include "batch/batch_report.h"
 #include "batch/input_search.h"
+#include "ini/ini_vocabulary.h"
 #include "stitch/original.h"
 #include "stitch/stitch_build.h"
 #include "web/take_apart.h"
@@ -84,7 +86,26 @@ std::string JsonList(const std::vector<T>& items, Write write) {
   return list + "]";
 }
 
-val PackedTaken(const web::TakenApart& taken, const std::string& out_folder) {
+// What a player reads that tunsnip's INI does not hold, as JSON fields: the
+// file's versions, and per song its channel map and lengths.
+std::string PlayerFields(const ay::TAyImage& image) {
+  std::string json = ",\"fileVersion\":" + std::to_string(image.Header.FileVersion) +
+                     ",\"playerVersion\":" + std::to_string(image.Header.PlayerVersion) +
+                     ",\"songValues\":[";
+  for (std::size_t k = 0; k < image.Songs.size(); ++k) {
+    const ay::TSongData& data = image.Songs[k].Data;
+    json += (k ? "," : "") + std::string("{\"channelMap\":[");
+    for (std::size_t c = 0; c < data.ChannelMap.size(); ++c) {
+      json += (c ? "," : "") + std::to_string(data.ChannelMap[c]);
+    }
+    json += "],\"songLength\":" + std::to_string(ay::SwapWord(data.SongLength)) +
+            ",\"fadeLength\":" + std::to_string(ay::SwapWord(data.FadeLength)) + "}";
+  }
+  return json + "]";
+}
+
+val PackedTaken(const web::TakenApart& taken, const std::string& out_folder,
+                const std::string& input) {
   const batch::InputRecord& record = taken.record;
   PackedResult packed;
   const auto field = [](const char* key, const std::string& value) {
@@ -117,6 +138,10 @@ val PackedTaken(const web::TakenApart& taken, const std::string& out_folder) {
                         }) +
                "}";
       }));
+  if (record.outcome == batch::Outcome::kDone) {
+    if (const std::optional<ay::TAyImage> image = ay::ReadAyImage(input))
+      json += PlayerFields(*image);
+  }
   return packed.Value(json + "}");
 }
 
@@ -178,7 +203,7 @@ class Batch {
     return Guarded([&] {
       const web::TakenApart taken = web::TakeApart(inputs_.at(k), input_);
       counts_.Add(taken.record);
-      return PackedTaken(taken, out_folder_);
+      return PackedTaken(taken, out_folder_, input_);
     });
   }
 
@@ -195,13 +220,48 @@ class Batch {
 val TakeApartAlone(const std::string& name, const val& bytes) {
   return Guarded([&] {
     const batch::BatchInput input{name, name, batch::FolderNameFor(name), ""};
-    return PackedTaken(web::TakeApart(input, bytes.as<std::string>()), ".");
+    const std::string file = bytes.as<std::string>();
+    return PackedTaken(web::TakeApart(input, file), ".", file);
   });
 }
 
 // tunstitch's build over the files the page holds, as they lie beside each
 // other after tunsnip (a later one of a name in the place of an earlier), the
 // original beside the INI where its first line names it.
+// The keys whose values neither the INI nor the original gave, so that a new
+// file's stand: {file: [key...], songs: [[key...]...]}.
+val FellBack(const stitch::TStitchTune& tune) {
+  val file = val::array();
+  if (!tune.FileVersion) file.call<void>("push", std::string(ini::kFileVersion));
+  if (!tune.PlayerVersion) file.call<void>("push", std::string(ini::kPlayerVersion));
+  val songs = val::array();
+  for (const stitch::TStitchSong& song : tune.Songs) {
+    val keys = val::array();
+    if (!song.SongLength) keys.call<void>("push", std::string(ini::kSongLength));
+    if (!song.FadeLength) keys.call<void>("push", std::string(ini::kFadeLength));
+    if (!song.ChannelMap) keys.call<void>("push", std::string(ini::kChannelMap));
+    songs.call<void>("push", keys);
+  }
+  val fell = val::object();
+  fell.set("file", file);
+  fell.set("songs", songs);
+  return fell;
+}
+
+// The keys the page writes into an INI for the values a player reads.
+val IniKeys() {
+  val keys = val::object();
+  keys.set("newSong", std::string(ini::kNewSong));
+  keys.set("file", val::array());
+  keys["file"].call<void>("push", std::string(ini::kFileVersion));
+  keys["file"].call<void>("push", std::string(ini::kPlayerVersion));
+  keys.set("song", val::array());
+  keys["song"].call<void>("push", std::string(ini::kSongLength));
+  keys["song"].call<void>("push", std::string(ini::kFadeLength));
+  keys["song"].call<void>("push", std::string(ini::kChannelMap));
+  return keys;
+}
+
 val BuildFrom(const val& request) {
   std::map<std::string, std::string> files;
   const std::string ini_name = NameOf(request["ini"]["name"]);
@@ -221,9 +281,18 @@ val BuildFrom(const val& request) {
   const std::string beside = stitch::OriginalBeside(ini, ini_name);
   if (files.count(beside)) original = stitch::OriginalFile{beside, files.at(beside)};
   std::vector<common::Notice> notices;
-  const common::Result<std::string> built = stitch::BuildAyFile(
+  const common::Result<stitch::Description> description = stitch::ReadDescription(
       {ini_name, ini, stitch::OriginalChoice::kBeside, std::move(original), read}, notices);
+  const common::Result<std::string> built =
+      description.ok() ? stitch::LayOutDescription(description.value())
+                       : common::Result<std::string>(description.failure());
+  if (built.ok()) {
+    if (std::optional<common::Notice> fallen = FallenBackNotice(description.value())) {
+      notices.push_back(std::move(*fallen));
+    }
+  }
   val object = val::object();
+  object.set("fellBack", description.ok() ? FellBack(description.value().tune) : val::null());
   object.set("ay", built.ok() ? Bytes(built.value()) : val::null());
   object.set("failure", built.ok() ? val::null() : SaidObject(built.failure()));
   // The line the editor marks: one of its own INI file.
@@ -248,4 +317,5 @@ EMSCRIPTEN_BINDINGS(tunsnip) {
       .function("summary", &Batch::summary);
   emscripten::function("takeApartAlone", &TakeApartAlone);
   emscripten::function("build", &Build);
+  emscripten::function("iniKeys", &IniKeys);
 }

@@ -684,6 +684,47 @@ describe("the editor", () => {
     assert.equal((await topLine()).number, (await topLine()).line, "the numbers follow the scroll to the error");
   });
 
+  test("lengths, channel maps and versions are shown, set as keys, and marked where they fall back", async () => {
+    const page = await openPage();
+    await pick(page, [demo]);
+    await page.click(".player-fields > summary");
+    const shown = await page.locator(".player-fields tbody tr").evaluateAll((rows) => rows.map((row) =>
+      [...row.cells].slice(0, 3).map((cell) => cell.textContent).join(" ")));
+    assert.deepEqual(shown.slice(0, 5), ["the file FileVersion 3", "the file PlayerVersion 0",
+      "song 0 SongLength 0 (the player decides)", "song 0 FadeLength 0 (the player decides)", "song 0 ChannelMap 0,1,2,3"]);
+    const set = async (label, value) => {
+      await page.fill(`.player-fields input[aria-label="${label}"]`, value);
+      await page.locator(`.player-fields input[aria-label="${label}"]`).dispatchEvent("change");
+    };
+    await set("song 1 SongLength", "3000");
+    await set("song 1 ChannelMap", "2,1,0,3");
+    await set("the file PlayerVersion", "3");
+    const text = await page.inputValue("textarea.ini");
+    const lines = text.split("\n");
+    assert.ok(lines.indexOf("PlayerVersion=3") < lines.indexOf("NewSong=This"), "the file's key before the first song");
+    assert.ok(lines.lastIndexOf("NewSong=This") < lines.indexOf("SongLength=3000"), "the song's key in its song");
+    await set("song 1 ChannelMap", "");
+    assert.ok(!(await page.inputValue("textarea.ini")).includes("ChannelMap"), "emptied, the key is gone");
+    await page.click("button.build");
+    await page.waitForSelector(".build-outcome a[download]");
+    const built = await download(page, page.locator(".build-outcome a[download]"));
+    const folder = mkdtempSync(join(scratch, "fields-"));
+    copyFileSync(demo, join(folder, "demo.ay"));
+    for (const [name, bytes] of nativeTakeApart(demo).files) writeFileSync(join(folder, name), bytes);
+    writeFileSync(join(folder, "demo.INI"), Buffer.from((await page.inputValue("textarea.ini")).replaceAll("\n", "\r\n"), "latin1"));
+    execFileSync(TUNSTITCH, ["-o", "built.ay", "demo.INI"], { cwd: folder, stdio: "ignore" });
+    assert.ok(built.bytes.equals(readFileSync(join(folder, "built.ay"))), "the page's build is tunstitch's");
+    assert.deepEqual(await page.locator(".fell-back").allTextContents(), Array(8).fill(""), "all from the INI or the original");
+    // Song 1 renamed and moved is none of the original's: its values fall back.
+    const moved = (await page.inputValue("textarea.ini")).replace('SongName="Falling"', 'SongName="Moved"').replace(/(CodeStartAddr2=)36864(?![\s\S]*CodeStartAddr2=36864)/, "$140000");
+    await page.locator("textarea.ini").fill(moved);
+    await page.click("button.build");
+    await page.waitForSelector(".build-outcome a[download]");
+    const warned = await page.locator(".player-fields tbody tr").evaluateAll((rows) => rows.filter((row) =>
+      row.querySelector(".fell-back").textContent).map((row) => row.querySelector("input").getAttribute("aria-label")));
+    assert.deepEqual(warned, ["song 1 FadeLength", "song 1 ChannelMap"], "SongLength is set in the INI");
+  });
+
   test("the edited files download: the INI and BINs as a zip, each BIN alone", async () => {
     const page = await openPage();
     await pick(page, [demo]);

@@ -2,6 +2,7 @@
 // of the AY file from them, as tunstitch builds it with the original beside.
 import { downloadLink } from "./downloads.js";
 import { element, nameText } from "./dom.js";
+import { playerFields } from "./player_fields.js";
 import { codePageOf } from "./shown_text.js";
 import { state } from "./state.js";
 import { bytesOfLines, codePageNames, linesOf } from "./texts.js";
@@ -101,6 +102,9 @@ export function editorView(result, showRebuilt) {
     codePageNote.textContent = codePageNames[decodedWith];
   };
   const editedIni = () => bytesOfLines(text.textarea.value, decodedWith);
+  const fields = playerFields(result, text);
+  fields.readText();
+  text.textarea.addEventListener("input", () => fields.readText());
 
   const button = element("button", { type: "button", class: "build" }, "Build");
   const outcome = element("div", { class: "build-outcome", role: "status" });
@@ -123,6 +127,7 @@ export function editorView(result, showRebuilt) {
       if (answer.error) return failed(`The page could not build it: ${answer.error}`);
       // The built file's texts are read as the file it was built from.
       if (answer.rebuilt) answer.rebuilt.codePage = result.codePage;
+      fields.showFellBack(answer.built.fellBack);
       showBuilt(answer, outcome, text, showRebuilt);
     });
     toWorker({ type: "build", id, ini: { name: iniFile.name, bytes }, bins, original });
@@ -138,7 +143,7 @@ export function editorView(result, showRebuilt) {
     element("h3", {}, "Edit and build"),
     element("p", { class: "hint" }, iniName, " in ", codePageNote,
       ": a CR LF pair is a line end; any other control byte shows as its control picture (U+2400 to U+2421) and is written back as the byte it was."),
-    text.view,
+    text.view, fields.view,
     element("p", {}, "BIN files:"), binList(bins),
     element("p", {}, button, " ", editedZip), outcome);
   state.editors.push(redecode);

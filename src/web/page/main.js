@@ -68,7 +68,10 @@ async function start(groups) {
   postFiles(run, files.filter(({ path }) => given.has(path)));
 }
 
-onWorker("ready", () => (document.body.dataset.ready = "yes"));
+onWorker("ready", ({ iniKeys }) => {
+  state.iniKeys = iniKeys;
+  document.body.dataset.ready = "yes";
+});
 onWorker("plan", ({ run, inputs }) => {
   if (run !== state.run) return;
   state.expected = inputs.length;

@@ -1,6 +1,8 @@
 // What the page holds, in one place: the run under way and its results, what
 // the person chose, and what must be let go when the next run begins.
 export const state = {
+  // The INI's keys the page writes, as the worker's module names them.
+  iniKeys: null,
   // The latest pick's number: what the worker says of an earlier one is dropped.
   run: 0,
   // The files of folders given, by path, until the worker says which are inputs.

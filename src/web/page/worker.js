@@ -10,7 +10,7 @@
 import { nameBytes, nameOfText, zipFiles } from "./zip.js";
 
 let core = TunsnipModule();
-core.then(() => postMessage({ type: "ready" }));
+core.then((module) => postMessage({ type: "ready", iniKeys: module.iniKeys() }));
 
 // The module's memory holds at most 2 GiB, and a file is in it twice while
 // it is taken apart: what is bigger is turned down before it goes in.
