@@ -198,7 +198,7 @@ describe("taking apart", () => {
     const page = await openPage();
     await pick(page, files);
 
-    const rows = page.locator("details.result");
+    const rows = page.locator(".result");
     for (const [k, file] of files.entries()) {
       const name = basename(file);
       const native = nativeTakeApart(file);
@@ -206,10 +206,10 @@ describe("taking apart", () => {
       assert.equal(await shown.getAttribute("data-path"), name);
       assert.equal(Number(await shown.getAttribute("data-status")), native.status, `${name}: status`);
       if (!native.files.size) {
-        assert.equal(await shown.locator("summary a[download]").count(), 0, `${name}: nothing written, nothing offered`);
+        assert.equal(await shown.locator(':scope > a[download]').count(), 0, `${name}: nothing written, nothing offered`);
         continue;
       }
-      const zip = await download(page, shown.locator("summary a[download]")).catch((error) => {
+      const zip = await download(page, shown.locator(':scope > a[download]')).catch((error) => {
         throw new Error(`${name}: no download`, { cause: error });
       });
       assert.equal(zip.name, name.replace(/\.[^.]*$/, "") + ".zip");
@@ -271,11 +271,11 @@ describe("taking apart", () => {
       "before.ay": ["failed", "22", "failed: a pointer leads before the start of the file (status 22)", "Runtime error  22 at "],
     };
     for (const [name, [outcome, status, words, console]] of Object.entries(said)) {
-      const shown = page.locator(`details.result[data-path="${name}"]`);
+      const shown = page.locator(`.result[data-path="${name}"]`);
       assert.equal(await shown.getAttribute("data-outcome"), outcome, name);
       assert.equal(await shown.getAttribute("data-status"), status, name);
       assert.equal(await shown.locator("summary .outcome").textContent(), words, name);
-      assert.equal(await shown.locator("a[download]").count(), 0, `${name}: no zip of nothing`);
+      assert.equal(await shown.locator(':scope > a[download]').count(), 0, `${name}: no zip of nothing`);
       await shown.locator("summary").click();
       await shown.locator(".file-view").waitFor();
       const text = await shown.textContent();
@@ -347,7 +347,7 @@ describe("dropping", () => {
     const page = await openPage();
     await dropOn(page, [join(folder, "parts"), join(folder, "parts.ay")]);
     await page.waitForSelector("body[data-state=done]");
-    assert.deepEqual(await page.locator("details.result").evaluateAll((rows) => rows.map((row) => row.dataset.path)), ["parts.ay"]);
+    assert.deepEqual(await page.locator(".result").evaluateAll((rows) => rows.map((row) => row.dataset.path)), ["parts.ay"]);
     assert.match(await page.textContent("#drop-notice"), /read a dropped folder \(parts\)/);
   });
 });
@@ -389,7 +389,7 @@ describe("the demo tune", () => {
     const songs = songsOf(native.files.get("demo.INI"));
     const songsOfBin = new Map();
     songs.forEach((song, k) => song.blocks.forEach(({ bin }) => songsOfBin.set(bin, new Set([...(songsOfBin.get(bin) ?? []), k]))));
-    const maps = page.locator("details.result .songs-view .map");
+    const maps = page.locator(".result .songs-view .map");
     assert.equal(await maps.count(), songs.length);
     for (const [k, song] of songs.entries()) {
       const map = maps.nth(k);
@@ -411,7 +411,7 @@ describe("the demo tune", () => {
   });
 
   test("a map zooms to single bytes and back, and fits what is used", async () => {
-    const map = page.locator("details.result .songs-view .map").first();
+    const map = page.locator(".result .songs-view .map").first();
     const picture = map.locator("svg");
     const span = async () => Number((await map.locator(".range").textContent()).match(/\((\d+) bytes in view\)/)[1]);
     await map.getByRole("button", { name: "All 64 KiB" }).click();
@@ -468,7 +468,7 @@ describe("the demo tune", () => {
   });
 
   test("a block opens its bytes at its load address", async () => {
-    const map = page.locator("details.result .songs-view .map").first();
+    const map = page.locator(".result .songs-view .map").first();
     await map.getByRole("button", { name: "Fit to what is used" }).click();
     await map.locator('rect.block[data-bin="dem_0_2.BIN"]').focus();
     await page.keyboard.press("Enter");
@@ -551,7 +551,7 @@ describe("texts", () => {
     const file = demoWithAuthor("privet.ay", [0xcf, 0xf0, 0xe8, 0xe2, 0x0d]);
     const page = await openPage();
     await pick(page, [file]);
-    const row = page.locator("details.result");
+    const row = page.locator(".result");
     for (const [codePage, shown] of [["cp1251", "\u041f\u0440\u0438\u0432"], ["cp866", "\u2567\u0401\u0448\u0442"], ["latin1", "\u00cf\u00f0\u00e8\u00e2"]]) {
       await page.selectOption("#codepage", codePage);
       assert.equal(await authorLine(row), `Author: ${shown}\u240dip example`, codePage);
@@ -582,7 +582,7 @@ describe("texts", () => {
     const files = cases.map(([name, bytes]) => demoWithAuthor(name, bytes));
     const page = await openPage();
     await pick(page, files);
-    const authors = () => page.locator("details.result summary .author").allTextContents();
+    const authors = () => page.locator(".result summary .author").allTextContents();
     assert.deepEqual(await authors(), cases.map(([, bytes, guessed]) => guessed + rest(bytes)));
     await page.selectOption("#codepage", "latin1");
     assert.deepEqual(await authors(), cases.map(([, bytes]) => latin1(bytes) + rest(bytes)));
@@ -616,29 +616,29 @@ describe("the page's thread", () => {
     await page.evaluate(() => document.addEventListener("click", () => (window.clickedWhile = document.body.dataset.state), { capture: true, once: true }));
     await page.setInputFiles("#files", files);
     // The mouse itself, at once: a locator's checks take longer than the work.
-    const box = await (await page.waitForSelector("details.result > summary")).boundingBox();
+    const box = await (await page.waitForSelector(".result summary")).boundingBox();
     await page.mouse.click(box.x + 4, box.y + box.height / 2);
     await page.waitForFunction(() => window.clickedWhile);
-    const seen = await page.evaluate(() => ({ open: document.querySelector("details.result").open, state: window.clickedWhile }));
+    const seen = await page.evaluate(() => ({ open: document.querySelector(".result details").open, state: window.clickedWhile }));
     assert.deepEqual(seen, { open: true, state: "working" });
     // A build meanwhile is no file of the archive: the summary is the batch's own.
-    await page.locator("details.result button.build").first().click();
+    await page.locator(".result button.build").first().click();
     await page.waitForSelector("body[data-state=done]", { timeout: 300000 });
-    assert.equal(await page.locator("details.result").count(), files.length);
+    assert.equal(await page.locator(".result").count(), files.length);
     const native = spawnSync(TUNSNIP_BATCH, ["-o", mkdtempSync(join(scratch, "native-batch-")), ...files]);
     const summary = native.stderr.toString().trim().split("\n").at(-1).replace(/^tunsnip-batch: /, "");
     assert.equal(await page.textContent("#summary"), summary);
-    await page.waitForSelector("details.result .build-outcome a[download]");
+    await page.waitForSelector(".result .build-outcome a[download]");
   });
 
   test("a pick while an archive is taken apart replaces it", async () => {
     const page = await openPage();
     await page.setInputFiles("#files", files);
-    await page.waitForSelector("details.result");
+    await page.waitForSelector(".result");
     await pick(page, [demo]);
     // Whatever of the first run was still under way must not come back.
     await page.waitForTimeout(1000);
-    assert.deepEqual(await page.locator("details.result").evaluateAll((rows) => rows.map((row) => row.dataset.path)), ["demo.ay"]);
+    assert.deepEqual(await page.locator(".result").evaluateAll((rows) => rows.map((row) => row.dataset.path)), ["demo.ay"]);
     assert.equal(await page.textContent("#summary"), "1 file: 1 done, 0 not AY, 0 not EMUL, 0 failed");
     assert.equal(await page.textContent("#progress-text"), "1 of 1 files");
     assert.deepEqual(page.errors, []);
@@ -764,7 +764,7 @@ describe("failures stay on their file", () => {
     await page.goto(`${siteUrl}/index.html`);
     await page.waitForSelector("body[data-ready]");
     await pick(page, [huge, vanishing, demo]);
-    const outcomes = await page.locator("details.result").evaluateAll((rows) => rows.map((row) =>
+    const outcomes = await page.locator(".result").evaluateAll((rows) => rows.map((row) =>
       [row.dataset.path, row.dataset.outcome, row.querySelector(".outcome").textContent]));
     assert.deepEqual(outcomes.map(([path, outcome]) => [path, outcome]), [["huge.ay", "not-read"], ["vanishing.ay", "not-read"], ["demo.ay", "done"]]);
     assert.match(outcomes[0][2], /holds 1100 MiB, more than the page can take \(768 MiB\)/);
@@ -823,7 +823,7 @@ describe("many files", () => {
     writeFileSync(join(b, "tune.ay"), Buffer.concat([readFileSync(demo), Buffer.from("different")]));
     const page = await openPage();
     await pick(page, [join(a, "tune.ay"), join(b, "tune.ay")]);
-    assert.deepEqual(await page.locator("details.result").evaluateAll((rows) => rows.map((row) => row.dataset.path)), ["tune.ay", "(2)/tune.ay"]);
+    assert.deepEqual(await page.locator(".result").evaluateAll((rows) => rows.map((row) => row.dataset.path)), ["tune.ay", "(2)/tune.ay"]);
     const folder = mkdtempSync(join(scratch, "same-native-"));
     spawnSync(TUNSNIP_BATCH, ["-j1", "-o", "parts", join(a, "tune.ay"), join(b, "tune.ay")], { cwd: folder });
     const zipped = unzipped((await download(page, page.locator("#batch a[download]"))).bytes);
@@ -873,7 +873,7 @@ with zipfile.ZipFile(sys.argv[1].replace(".zip", "64.zip"), "w", zipfile.ZIP_DEF
   test("the list filters and sorts, failures first when asked", async () => {
     const page = await openPage();
     await pick(page, [demo, ...failingFiles(), cyrillicDemo()]);
-    const visible = () => page.locator("details.result:not([hidden])").evaluateAll((rows) => rows.map((row) => row.dataset.path));
+    const visible = () => page.locator(".result:not([hidden])").evaluateAll((rows) => rows.map((row) => row.dataset.path));
     await page.fill("#filter", "not an ay");
     assert.deepEqual(await visible(), ["notes.ay"]);
     await page.fill("#filter", "rising");
@@ -894,14 +894,67 @@ describe("at 400 px", () => {
     const page = await openPage();
     await page.setViewportSize({ width: 400, height: 800 });
     await pick(page, [file, demo]);
-    await page.locator("details.result summary").first().click();
-    await page.waitForSelector("details.result .map svg");
+    await page.locator(".result summary").first().click();
+    await page.waitForSelector(".result .map svg");
     assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 400);
     assert.equal(await page.locator("table.songs td").first().evaluate((cell) => getComputedStyle(cell).display), "block");
     const picture = page.locator(".map svg").first();
     const [viewBox, width] = await picture.evaluate((svg) => [svg.getAttribute("viewBox"), svg.clientWidth]);
     assert.equal(Number(viewBox.split(" ")[2]), width, "one unit a pixel: the text is drawn at its own size");
     await page.screenshot({ path: join(shots, "page-400.png"), fullPage: true });
+  });
+});
+
+describe("accessibility", () => {
+  // Tabs until the focus is on what `selector` finds; fails after `most` tabs.
+  async function tabTo(page, selector, most = 60) {
+    for (let k = 0; k < most; ++k) {
+      if (await page.evaluate((selector) => document.activeElement?.matches(selector), selector)) return;
+      await page.keyboard.press("Tab");
+    }
+    assert.fail(`no focus on ${selector} after ${most} tabs`);
+  }
+
+  test("a keyboard alone goes from the pick to a built file", async () => {
+    const page = await openPage();
+    await tabTo(page, "#files");
+    // The file chooser is the system's: what it gives is set here.
+    await page.setInputFiles("#files", [demo, cyrillicDemo()]);
+    await page.waitForSelector("body[data-state=done]");
+    await tabTo(page, ".result summary");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(".result details[open] textarea.ini");
+    await tabTo(page, ".result details[open] rect.block");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(".result details[open] .hex pre");
+    await tabTo(page, ".result details[open] textarea.ini");
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("\n;typed");
+    await tabTo(page, ".result details[open] button.build");
+    await page.keyboard.press("Enter");
+    await page.waitForSelector(".result details[open] .build-outcome a[download]");
+    assert.match(await page.inputValue(".result details[open] textarea.ini"), /\n;typed$/);
+  });
+
+  test("axe finds nothing serious or critical, at 1280 and 400 px", async () => {
+    const axe = join(dirname(WEB_PACKAGE), "node_modules", "axe-core", "axe.min.js");
+    const page = await openPage();
+    await pick(page, [demo, ...failingFiles()]);
+    await page.locator(".result summary").first().click();
+    await page.click(".result details[open] .player-fields > summary");
+    await page.locator(".result details[open] rect.block").first().click();
+    await page.addScriptTag({ path: axe });
+    for (const width of [1280, 400]) {
+      await page.setViewportSize({ width, height: 900 });
+      const violations = await page.evaluate(async () => (await axe.run(document, { resultTypes: ["violations"] })).violations
+        .filter(({ impact }) => impact === "serious" || impact === "critical")
+        .map(({ id, nodes }) => `${id}: ${nodes.slice(0, 3).map(({ target }) => target.join(" ")).join("; ")}`));
+      assert.deepEqual(violations, [], `at ${width} px`);
+    }
+    // Progress is named, and only the summary speaks up by itself.
+    assert.equal(await page.getAttribute("#progress", "aria-label"), "Files taken apart");
+    assert.deepEqual(await page.locator("[aria-live], [role=status]").evaluateAll((live) =>
+      live.filter((node) => !node.closest(".result")).map((node) => node.id)), ["summary"]);
   });
 });
 

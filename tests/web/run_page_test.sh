@@ -15,8 +15,8 @@ if ((${#missing[@]})); then
 fi
 cd "$source_dir"
 cmake --workflow --preset web
-# playwright-core, from the npm registry as src/web/package-lock.json pins it.
-[[ -f src/web/node_modules/playwright-core/package.json ]] ||
+# playwright-core and axe-core, from the npm registry as src/web/package-lock.json pins them.
+[[ -f src/web/node_modules/playwright-core/package.json && -f src/web/node_modules/axe-core/axe.min.js ]] ||
   (cd src/web && npm ci --no-audit --no-fund)
 SITE="$source_dir/build/web/site" TUNSNIP=$2 TUNSTITCH=$3 TUNSNIP_BATCH=$4 \
   CORPUS="$source_dir/../shared/ay-corpus" EXAMPLES="$source_dir/examples" \

@@ -40,7 +40,7 @@ function showEnd(summary) {
   $("#summary").textContent = summary;
   document.body.dataset.state = "done";
   performance.mark("take-apart-done");
-  const rows = document.querySelectorAll("#results details.result");
+  const rows = document.querySelectorAll("#results .result details");
   if (state.expected === 1 && rows.length === 1) rows[0].open = true;
 }
 

@@ -46,7 +46,7 @@ function usedRange(song) {
 export function memoryMap(song, sharedBins, onBlock) {
   const lanes = lanesOf(song.blocks);
   const height = kTop + Math.max(1, ...lanes.map((lane) => lane + 1)) * kLane + kAxis;
-  const picture = svg("svg", { class: "map-picture", height, tabindex: "0", role: "img",
+  const picture = svg("svg", { class: "map-picture", height, tabindex: "0", role: "group",
     "aria-label": "Z80 memory: wheel or + and - to zoom, drag or arrows to move, 0 for all of it, F to fit" });
   const range = element("span", { class: "range mono" });
   const caption = element("div", { class: "caption mono" });

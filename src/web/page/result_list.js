@@ -10,7 +10,7 @@ import { state } from "./state.js";
 import { textOf } from "./texts.js";
 import { zipFiles } from "./zip.js";
 
-const kFrameBudgetMilliseconds = 12;
+const kFrameBudgetMilliseconds = 6;
 const list = $("#results");
 let waiting = [];
 let whenShown = null;
@@ -29,8 +29,10 @@ export function outcomeWords(result) {
 
 const isFailure = (result) => result.outcome !== "done";
 
+// A row: the file's details (a summary line, the file's view once opened)
+// and beside them the zip of what tunsnip wrote, when it wrote anything.
 function rowOf(result) {
-  const row = element("details", { class: `result ${result.outcome}`, "data-path": result.input.path,
+  const row = element("div", { class: `result ${result.outcome}`, "data-path": result.input.path,
     "data-outcome": result.outcome, "data-status": result.outcome === "not-read" ? "" : result.status });
   const summary = element("summary", {}, element("span", { class: "name mono" }, result.input.path));
   if (result.outcome === "done") {
@@ -41,17 +43,18 @@ function rowOf(result) {
       element("span", { class: "songs" }, result.songs.length === 1 ? "1 song" : `${result.songs.length} songs`));
   }
   summary.append(element("span", { class: "outcome" }, outcomeWords(result)));
-  if (result.files.length) {
-    const zipName = result.input.folder.split("/").pop() + ".zip";
-    summary.append(downloadLink(() => zipFiles(result.files), zipName));
-  }
-  row.append(summary);
-  row.addEventListener("toggle", () => {
-    if (row.open && !row.dataset.shown) {
-      row.dataset.shown = "yes";
-      row.append(fileView(result));
+  const details = element("details", {}, summary);
+  details.addEventListener("toggle", () => {
+    if (details.open && !details.dataset.shown) {
+      details.dataset.shown = "yes";
+      details.append(fileView(result));
     }
   }, { passive: true });
+  row.append(details);
+  if (result.files.length) {
+    const zipName = result.input.folder.split("/").pop() + ".zip";
+    row.append(downloadLink(() => zipFiles(result.files), zipName));
+  }
   return row;
 }
 
