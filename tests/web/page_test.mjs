@@ -4,7 +4,7 @@
 // builds the page and gives the places below in the environment.
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
@@ -597,23 +597,30 @@ describe("texts", () => {
 
 describe("the page's thread", () => {
   let files;
-  // The corpus three times over (or the demo as often), under names of
-  // their own: enough work that a click surely comes before its end.
+  // 10,000 files: the corpus over and over (or the demo), under names of
+  // their own (links to the originals): enough work that a click surely
+  // comes before its end, and a list as long as a big collection's.
   before(() => {
     const folder = join(scratch, "copies");
     mkdirSync(folder);
-    const originals = hasCorpus ? readdirSync(CORPUS).sort().map((name) => join(CORPUS, name)) : Array(958).fill(demo);
-    files = [1, 2, 3].flatMap((round) => originals.map((original, k) => {
-      const copy = join(folder, `${round}-${k}-${basename(original)}`);
-      copyFileSync(original, copy);
+    const originals = hasCorpus ? readdirSync(CORPUS).sort().map((name) => join(CORPUS, name)) : [demo];
+    files = Array.from({ length: 10000 }, (_, k) => {
+      const original = originals[k % originals.length];
+      const copy = join(folder, `${Math.floor(k / originals.length) + 1}-${k % originals.length}-${basename(original)}`);
+      symlinkSync(original, copy);
       return copy;
-    }));
+    });
   });
 
   test("a click is handled while a whole archive is taken apart", async () => {
     const page = await openPage();
     // What the page was doing when it handled the click, not when asked later.
     await page.evaluate(() => document.addEventListener("click", () => (window.clickedWhile = document.body.dataset.state), { capture: true, once: true }));
+    // The page's own tasks after the pick (the browser's making of the file list holds the pick itself).
+    await page.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => window.longTasks.push(...list.getEntries())).observe({ type: "longtask" });
+    });
     await page.setInputFiles("#files", files);
     // The mouse itself, at once: a locator's checks take longer than the work.
     const box = await (await page.waitForSelector(".result summary")).boundingBox();
@@ -629,6 +636,15 @@ describe("the page's thread", () => {
     const summary = native.stderr.toString().trim().split("\n").at(-1).replace(/^tunsnip-batch: /, "");
     assert.equal(await page.textContent("#summary"), summary);
     await page.waitForSelector(".result .build-outcome a[download]");
+    // Rows come a few milliseconds' worth a frame, in chunks the browser lays
+    // out only in view: no task of the page's comes near what laying out
+    // 10,000 rows takes. (Measured: none of 50 ms on most runs; a collection
+    // of garbage makes one now and then.)
+    const tasks = await page.evaluate(() => {
+      const start = performance.getEntriesByName("take-apart-start")[0].startTime;
+      return window.longTasks.filter((task) => task.startTime > start).map((task) => Math.round(task.duration));
+    });
+    assert.ok(tasks.length <= 5 && Math.max(0, ...tasks) < 150, `tasks of 50 ms and more: ${tasks.join(", ")} ms`);
   });
 
   test("a pick while an archive is taken apart replaces it", async () => {

@@ -58,20 +58,30 @@ function rowOf(result) {
   return row;
 }
 
+// Rows stand in chunks of this many: the browser lays out and styles only
+// the chunks in view, so a list of 10,000 costs what a few hundred do.
+const kRowsAChunk = 128;
+let shownCount = 0;
+
+function lastChunk() {
+  const last = list.lastElementChild;
+  if (last && last.childElementCount < kRowsAChunk) return last;
+  return list.appendChild(element("div", { class: "rows" }));
+}
+
 function addSome() {
   const until = performance.now() + kFrameBudgetMilliseconds;
-  const fragment = document.createDocumentFragment();
   let taken = 0;
   while (taken < waiting.length && (taken % 16 !== 0 || performance.now() < until)) {
     const result = waiting[taken++];
     result.row = rowOf(result);
     result.row.hidden = !matches(result);
-    fragment.append(result.row);
+    lastChunk().append(result.row);
   }
   waiting = waiting.slice(taken);
-  list.append(fragment);
-  $("#progress").value = list.childElementCount;
-  $("#progress-text").textContent = `${list.childElementCount} of ${state.expected} files`;
+  shownCount += taken;
+  $("#progress").value = shownCount;
+  $("#progress-text").textContent = `${shownCount} of ${state.expected} files`;
   if (waiting.length) return requestAnimationFrame(addSome);
   if (state.sort !== "found" || state.failuresFirst) arrange();
   if (whenShown) {
@@ -93,16 +103,23 @@ export function afterRows(then) {
 }
 
 export function clearList() {
+  ++arranging;
   waiting = [];
   whenShown = null;
+  shownCount = 0;
   list.replaceChildren();
 }
 
-// The text a filter looks in: the name, the titles, the author, the outcome.
+// The text a filter looks in (the name, the titles, the author, the
+// outcome), made once for each code page the file is read in.
 function searchedText(result) {
   const codePage = codePageOf(result);
-  return [result.input.path, outcomeWords(result), textOf(result.author ?? [], codePage),
-    ...(result.songs ?? []).map((song) => textOf(song.name, codePage))].join("\n").toLowerCase();
+  if (result.searched?.codePage !== codePage) {
+    const text = [result.input.path, outcomeWords(result), textOf(result.author ?? [], codePage),
+      ...(result.songs ?? []).map((song) => textOf(song.name, codePage))].join("\n").toLowerCase();
+    result.searched = { codePage, text };
+  }
+  return result.searched.text;
 }
 
 const matches = (result) => !state.filter || searchedText(result).includes(state.filter.toLowerCase());
@@ -115,17 +132,35 @@ const sortKeys = {
   outcome: (result) => outcomeOrder.indexOf(result.outcome),
 };
 
-// Hides what the filter leaves out.
+// Hides what the filter leaves out; a row whose state stays is not touched.
 export function applyFilter() {
-  for (const result of state.results) if (result.row) result.row.hidden = !matches(result);
+  for (const result of state.results) {
+    if (result.row && result.row.hidden === matches(result)) result.row.hidden = !result.row.hidden;
+  }
 }
 
-// Puts the rows in the order chosen and hides what the filter leaves out.
+// Puts the rows in the order chosen, into new chunks made away from the page
+// and put in a few a frame, the top first: moving rows within the shown list
+// would restyle it all at once.
+const kChunksAFrame = 4;
+let arranging = 0;
 export function arrange() {
-  const shown = state.results.filter((result) => result.row);
   const key = sortKeys[state.sort];
-  const keyed = shown.map((result) => ({ result, key: key(result), failure: state.failuresFirst && isFailure(result) ? 0 : 1 }));
+  const keyed = state.results.filter((result) => result.row)
+    .map((result) => ({ result, key: key(result), failure: state.failuresFirst && isFailure(result) ? 0 : 1 }));
   keyed.sort((a, b) => a.failure - b.failure || (a.key < b.key ? -1 : a.key > b.key ? 1 : a.result.order - b.result.order));
-  for (const { result } of keyed) result.row.hidden = !matches(result);
-  list.append(...keyed.map(({ result }) => result.row));
+  list.replaceChildren();
+  const chunks = [];
+  keyed.forEach(({ result }, k) => {
+    if (k % kRowsAChunk === 0) chunks.push(element("div", { class: "rows" }));
+    chunks.at(-1).append(result.row);
+  });
+  applyFilter();
+  const arrangement = ++arranging;
+  const putSome = () => {
+    if (arrangement !== arranging) return;
+    list.append(...chunks.splice(0, kChunksAFrame));
+    if (chunks.length) requestAnimationFrame(putSome);
+  };
+  putSome();
 }
