@@ -2,7 +2,9 @@
 // run: each round loads the page afresh, picks every corpus file on its one
 // file input and waits until the last result is shown (and then until the
 // zip of the whole is offered); native takes the same folder apart into a
-// scratch folder. Prints the medians, their ratio, and
+// scratch folder; and, as the floor under the page's figure, the browser
+// reading the same files on a page that does nothing else. Prints the
+// medians, their ratio, and
 // the longest pauses of the page's main thread while it worked (its longest
 // tasks, as the browser reports tasks of 50 ms and more, and the longest gap
 // between two frames).
@@ -80,6 +82,22 @@ for (let round = 0; round < Number(rounds); ++round) {
   if (round === 0) console.log(`page: ${seen.summary}`);
   await tab.close();
 }
+
+// The floor under the page's figure: the browser reading the same files,
+// every one at once, on a page that does nothing else.
+const reads = [];
+for (let round = 0; round < Number(rounds); ++round) {
+  const tab = await browser.newPage();
+  await tab.setContent(`<input type="file" multiple>`);
+  await tab.evaluate(() => document.querySelector("input").addEventListener("change", async ({ target }) => {
+    const start = performance.now();
+    await Promise.all([...target.files].map((file) => file.arrayBuffer()));
+    window.readTime = performance.now() - start;
+  }));
+  await tab.setInputFiles("input", files);
+  reads.push(await (await tab.waitForFunction(() => window.readTime)).jsonValue());
+  await tab.close();
+}
 await browser.close();
 
 const native = [];
@@ -102,6 +120,7 @@ console.log(`  page:   ${f(median(page.times))} (${f(Math.min(...page.times))} t
 console.log(`  parts.zip offered: ${f(median(page.zips))} (${f(Math.min(...page.zips))} to ${f(Math.max(...page.zips))}) after the pick, made once the last result is out`);
 console.log(`  native: ${f(median(native))} (${f(Math.min(...native))} to ${f(Math.max(...native))}), tunsnip-batch -j1 into a scratch folder`);
 console.log(`  ratio:  ${(median(page.times) / median(native)).toFixed(1)} times native`);
+console.log(`  reading the files alone in the browser: ${f(median(reads))} (${f(Math.min(...reads))} to ${f(Math.max(...reads))}), ${(median(reads) / median(native)).toFixed(1)} times native's whole run`);
 console.log(`  longest main-thread task after the pick: ${f(median(page.tasks))} (worst ${f(Math.max(...page.tasks))}), 0 ms meaning none of 50 ms or more`);
 console.log(`  the task that holds the pick (the browser making the list of ${files.length} files, then the page's change handler): ${f(median(page.picks))} (worst ${f(Math.max(...page.picks))})`);
 console.log(`  longest gap between frames after the pick, while working: ${f(median(page.gaps))} (worst ${f(Math.max(...page.gaps))})`);

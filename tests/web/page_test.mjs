@@ -447,6 +447,14 @@ describe("the demo tune", () => {
     await page.mouse.up();
     assert.notEqual(await map.locator(".range").textContent(), range);
     near(await span(), fitted);
+    // Two fingers moving apart zoom in about as far as they spread.
+    const session = await page.context().newCDPSession(page);
+    const middle = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    const fingers = (apart) => [{ x: middle.x - apart, y: middle.y, id: 1 }, { x: middle.x + apart, y: middle.y, id: 2 }];
+    await session.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: fingers(50) });
+    for (const apart of [75, 100]) await session.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: fingers(apart) });
+    await session.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    near(await span(), fitted / 2);
   });
 
   test("an interrupt of DUMMY and a stack of 0 are shown for what they mean", async () => {
@@ -458,7 +466,8 @@ describe("the demo tune", () => {
     const odd = await openPage();
     await pick(odd, [join(folder, "odd.ay")]);
     const cells = await odd.locator("table.songs tbody tr").first().locator("td").allTextContents();
-    assert.deepEqual(cells.slice(3, 6), ["0: the top of memory (the first push lands at #FFFE)", "#8000 (32768)", "DUMMY (27): no routine"]);
+    assert.deepEqual(cells.slice(3, 6), ["0 (the top)", "#8000 (32768)", "DUMMY (none)"]);
+    assert.match(await odd.locator(".songs-view h4 + p.hint").first().textContent(), /interrupt DUMMY \(27\): no routine · stack 0: the top of memory \(the first push lands at #FFFE\)/);
     const map = odd.locator(".map").first();
     await map.getByRole("button", { name: "All 64 KiB" }).click();
     assert.deepEqual(await markersOn(map), { init: 32768, stack: 65536 });
@@ -670,13 +679,16 @@ describe("the editor", () => {
     const text = [ini[0], ...Array.from({ length: 100 }, (_, k) => `;note ${k}`), ...ini.slice(1)].join("\n").replace("Stack=65280", "Stack=lots");
     const area = page.locator("textarea.ini");
     await area.fill(text);
-    // The number at the text's top edge is the line at its top edge.
+    // The first number in view, and the line of the text that stands at its height.
     const topLine = () => area.evaluate((textarea) => {
-      const top = textarea.getBoundingClientRect().top + 2;
-      const lineHeight = textarea.scrollHeight / textarea.value.split("\n").length;
+      const style = getComputedStyle(textarea);
+      const lineHeight = parseFloat(style.lineHeight);
+      const textTop = textarea.getBoundingClientRect().top + parseFloat(style.paddingTop) + parseFloat(style.borderTopWidth);
       const numbers = [...textarea.parentElement.querySelectorAll(".gutter .numbers > div")];
-      const beside = numbers.find((number) => Math.abs(number.getBoundingClientRect().top - top) < lineHeight / 2);
-      return { number: beside ? Number(beside.textContent) : null, line: Math.round(textarea.scrollTop / lineHeight) + 1 };
+      const first = numbers.find((number) => number.getBoundingClientRect().top >= textTop - 1);
+      const at = (first.getBoundingClientRect().top - textTop + textarea.scrollTop) / lineHeight;
+      // Within a few pixels over a hundred lines: each line's box is rounded on its own.
+      return { number: Number(first.textContent), line: Math.abs(at - Math.round(at)) < 0.15 ? Math.round(at) + 1 : at + 1 };
     });
     await area.evaluate((textarea) => (textarea.scrollTop = 700));
     await page.waitForTimeout(50);

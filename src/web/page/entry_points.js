@@ -7,20 +7,24 @@ export const kDummy = 27;
 
 export const initAddress = (song) => (song.init === 0 && song.blocks[0] ? song.blocks[0].address : song.init);
 
-export function initWords(song) {
-  if (song.init === kDummy) return "DUMMY (27): no routine";
-  if (song.init === 0) return song.blocks[0] ? `0: the first block's address, ${hex(initAddress(song))}` : "0: no block to start";
+// Each in a few words for a table (`brief`), or in a sentence's.
+export function initWords(song, brief = false) {
+  if (song.init === kDummy) return brief ? "DUMMY (none)" : "DUMMY (27): no routine";
+  if (song.init === 0) {
+    if (!song.blocks[0]) return brief ? "0 (no block)" : "0: no block to start";
+    return brief ? `0 (${hex(initAddress(song))})` : `0: the first block's address, ${hex(initAddress(song))}`;
+  }
   return `${hex(song.init)} (${song.init})`;
 }
 
-export function interruptWords(song) {
-  if (song.interrupt === kDummy) return "DUMMY (27): no routine";
-  if (song.interrupt === 0) return "0: none called (the player sets IM 2)";
+export function interruptWords(song, brief = false) {
+  if (song.interrupt === kDummy) return brief ? "DUMMY (none)" : "DUMMY (27): no routine";
+  if (song.interrupt === 0) return brief ? "0 (none, IM 2)" : "0: none called (the player sets IM 2)";
   return `${hex(song.interrupt)} (${song.interrupt})`;
 }
 
-export function stackWords(song) {
-  if (song.stack === 0) return "0: the top of memory (the first push lands at #FFFE)";
+export function stackWords(song, brief = false) {
+  if (song.stack === 0) return brief ? "0 (the top)" : "0: the top of memory (the first push lands at #FFFE)";
   return `${hex(song.stack)} (${song.stack})`;
 }
 

@@ -46,7 +46,7 @@ function songsView(result) {
     body.append(element("tr", {},
       cell("#", String(k)), cell("Name", shownText(song.name, result)),
       cell("Registers", element("span", { class: "mono" }, `${hex(song.highRegByte, 2)}, ${hex(song.lowRegByte, 2)}`)),
-      cell("Stack", stackWords(song)), cell("Init", initWords(song)), cell("Interrupt", interruptWords(song)),
+      cell("Stack", stackWords(song, true)), cell("Init", initWords(song, true)), cell("Interrupt", interruptWords(song, true)),
       cell("Blocks", element("span", { class: "mono" }, song.blocks.map((b) => `${nameText(b.bin)} at ${hex(b.address)}, ${b.length}`).join("; ")))));
     const bytes = element("div", { class: "block-bytes" });
     const onBlock = (block) => {
