@@ -140,9 +140,8 @@ export function applyFilter() {
 }
 
 // Puts the rows in the order chosen, into new chunks made away from the page
-// and put in a few a frame, the top first: moving rows within the shown list
+// and put in one a frame, the top first: moving rows within the shown list
 // would restyle it all at once.
-const kChunksAFrame = 4;
 let arranging = 0;
 export function arrange() {
   const key = sortKeys[state.sort];
@@ -157,10 +156,10 @@ export function arrange() {
   });
   applyFilter();
   const arrangement = ++arranging;
-  const putSome = () => {
-    if (arrangement !== arranging) return;
-    list.append(...chunks.splice(0, kChunksAFrame));
-    if (chunks.length) requestAnimationFrame(putSome);
+  const putOne = () => {
+    if (arrangement !== arranging || !chunks.length) return;
+    list.append(chunks.shift());
+    requestAnimationFrame(putOne);
   };
-  putSome();
+  putOne();
 }
