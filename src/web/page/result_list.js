@@ -139,27 +139,28 @@ export function applyFilter() {
   }
 }
 
-// Puts the rows in the order chosen, into new chunks made away from the page
-// and put in one a frame, the top first: moving rows within the shown list
-// would restyle it all at once.
+// Puts the rows in the order chosen, a chunk a frame from the top: each new
+// chunk takes its rows from the old ones, which go once empty, so the rows in
+// view are in order at once and no frame moves more than a chunk's worth
+// (moving all 10,000 at once would hold the page up).
 let arranging = 0;
 export function arrange() {
   const key = sortKeys[state.sort];
   const keyed = state.results.filter((result) => result.row)
     .map((result) => ({ result, key: key(result), failure: state.failuresFirst && isFailure(result) ? 0 : 1 }));
   keyed.sort((a, b) => a.failure - b.failure || (a.key < b.key ? -1 : a.key > b.key ? 1 : a.result.order - b.result.order));
-  list.replaceChildren();
-  const chunks = [];
-  keyed.forEach(({ result }, k) => {
-    if (k % kRowsAChunk === 0) chunks.push(element("div", { class: "rows" }));
-    chunks.at(-1).append(result.row);
-  });
   applyFilter();
+  const old = [...list.children];
   const arrangement = ++arranging;
-  const putOne = () => {
-    if (arrangement !== arranging || !chunks.length) return;
-    list.append(chunks.shift());
-    requestAnimationFrame(putOne);
+  let placed = 0;
+  const moveOne = () => {
+    if (arrangement !== arranging) return;
+    const chunk = element("div", { class: "rows" });
+    chunk.append(...keyed.slice(placed, placed + kRowsAChunk).map(({ result }) => result.row));
+    list.insertBefore(chunk, old.find((candidate) => candidate.isConnected) ?? null);
+    placed += kRowsAChunk;
+    for (const emptied of old) if (emptied.isConnected && !emptied.childElementCount) emptied.remove();
+    if (placed < keyed.length) requestAnimationFrame(moveOne);
   };
-  putOne();
+  moveOne();
 }
