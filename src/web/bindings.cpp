@@ -248,10 +248,13 @@ val FellBack(const stitch::TStitchTune& tune) {
   return fell;
 }
 
-// The keys the page writes into an INI for the values a player reads.
+// The INI's words the page uses: the keys it writes for the values a player
+// reads, and the word for an entry address that stands for no routine.
 val IniKeys() {
   val keys = val::object();
   keys.set("newSong", std::string(ini::kNewSong));
+  keys.set("dummy", std::string(ini::kDummy));
+  keys.set("dummyAddress", ini::kDummyAddress);
   keys.set("file", val::array());
   keys["file"].call<void>("push", std::string(ini::kFileVersion));
   keys["file"].call<void>("push", std::string(ini::kPlayerVersion));

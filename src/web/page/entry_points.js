@@ -1,24 +1,22 @@
 // A song's entry points and stack, in the words of what they do: some values
 // stand for more than an address.
 import { hex } from "./dom.js";
+import { state } from "./state.js";
 
-// The entry addresses' value for "no routine here", written DUMMY in the INI.
-export const kDummy = 27;
-
-export const initAddress = (song) => (song.init === 0 && song.blocks[0] ? song.blocks[0].address : song.init);
+// An entry address the INI writes as DUMMY stands for no routine. The
+// module names both (the init address comes resolved: a stored 0 is the
+// first block's address).
+const isDummy = (address) => address === state.iniKeys.dummyAddress;
+const dummyWords = (brief) => (brief ? `${state.iniKeys.dummy} (none)` : `${state.iniKeys.dummy} (${state.iniKeys.dummyAddress}): no routine`);
 
 // Each in a few words for a table (`brief`), or in a sentence's.
 export function initWords(song, brief = false) {
-  if (song.init === kDummy) return brief ? "DUMMY (none)" : "DUMMY (27): no routine";
-  if (song.init === 0) {
-    if (!song.blocks[0]) return brief ? "0 (no block)" : "0: no block to start";
-    return brief ? `0 (${hex(initAddress(song))})` : `0: the first block's address, ${hex(initAddress(song))}`;
-  }
+  if (isDummy(song.init)) return dummyWords(brief);
   return `${hex(song.init)} (${song.init})`;
 }
 
 export function interruptWords(song, brief = false) {
-  if (song.interrupt === kDummy) return brief ? "DUMMY (none)" : "DUMMY (27): no routine";
+  if (isDummy(song.interrupt)) return dummyWords(brief);
   if (song.interrupt === 0) return brief ? "0 (none, IM 2)" : "0: none called (the player sets IM 2)";
   return `${hex(song.interrupt)} (${song.interrupt})`;
 }
@@ -31,8 +29,8 @@ export function stackWords(song, brief = false) {
 // Where each is drawn on the memory map; none for what is no address.
 export function markersOf(song) {
   const markers = [];
-  if (song.init !== kDummy && (song.init !== 0 || song.blocks[0])) markers.push({ kind: "init", address: initAddress(song), label: "init" });
-  if (song.interrupt !== kDummy && song.interrupt !== 0) markers.push({ kind: "interrupt", address: song.interrupt, label: "interrupt" });
+  if (!isDummy(song.init)) markers.push({ kind: "init", address: song.init, label: "init" });
+  if (!isDummy(song.interrupt) && song.interrupt !== 0) markers.push({ kind: "interrupt", address: song.interrupt, label: "interrupt" });
   // A stack of 0 is below 65536: the top of memory.
   markers.push({ kind: "stack", address: song.stack === 0 ? 65536 : song.stack, label: "stack" });
   return markers;

@@ -14,7 +14,7 @@ function sharedBinsOf(songs) {
 }
 
 // Sixteen bytes a line, each line at its Z80 address.
-export function hexLines(bytes, address) {
+function hexLines(bytes, address) {
   const lines = [];
   for (let at = 0; at < bytes.length; at += 16) {
     const row = bytes.subarray(at, at + 16);
@@ -66,7 +66,7 @@ function songsView(result) {
 }
 
 // What tunsnip printed, once, then for a file taken apart its songs.
-export function runView(result) {
+function runView(result) {
   const view = element("div", { class: "run" });
   if (result.outcome === "not-read") return view;
   view.append(element("p", { class: "hint" }, "What tunsnip printed:"),

@@ -16,7 +16,7 @@ let waiting = [];
 let whenShown = null;
 
 // What happened to a file, in a person's words.
-export function outcomeWords(result) {
+function outcomeWords(result) {
   switch (result.outcome) {
     case "done": return "done";
     case "not-ay": return "not an AY file";
