@@ -84,8 +84,9 @@ export function memoryMap(song, sharedBins, onBlock) {
     while ((step * width) / span < kTickSpacing) step *= 2;
     for (let address = Math.ceil(view.from / step) * step; address <= view.to && address < kAll; address += step) {
       const x = xOf(address);
-      parts.push(svg("line", { class: "axis", x1: x, x2: x, y1: kTop - 4, y2: height - kAxis + 4 }),
-        svg("text", { class: "tick", x: x + 2, y: height - 8 }, hex(address)));
+      parts.push(svg("line", { class: "axis", x1: x, x2: x, y1: kTop - 4, y2: height - kAxis + 4 }));
+      // A label that would run past the right edge is left out.
+      if (x < width - 48) parts.push(svg("text", { class: "tick", x: x + 2, y: height - 8 }, hex(address)));
     }
     // Entry points under the blocks: a line never hides one.
     for (const { kind, address, label } of markersOf(song)) {
