@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "batch/batch_report.h"
+#include "common/command_line.h"
 #include "batch/file_run.h"
 #include "batch/input_search.h"
 #include "batch/status_stream.h"
-#include "common/command_line.h"
 #include "driver/run.h"
 #include "io/file_access.h"
 #include "io/folders.h"
@@ -31,7 +31,6 @@ namespace {
 // Inputs under way per worker: enough that none waits for the search.
 constexpr std::size_t kUnderWayPerJob = 64;
 
-constexpr std::string_view kStandardOutput = "-";
 
 bool Interrupted() { return io::InterruptionStatus() != 0; }
 
@@ -43,20 +42,20 @@ class ReportSink {
   explicit ReportSink(const std::string& path) : path_(path) {}
 
   std::optional<common::Failure> Open() {
-    if (path_ == kStandardOutput) return std::nullopt;
+    if (path_ == common::kStandardOutput) return std::nullopt;
     if (const auto failed = file_.Open(path_)) return Failure(*failed);
     return std::nullopt;
   }
 
   std::optional<common::Failure> Write(const std::string& line) {
     const auto failed =
-        path_ == kStandardOutput ? io::WriteStandardOutput(line) : file_.Write(line);
+        path_ == common::kStandardOutput ? io::WriteStandardOutput(line) : file_.Write(line);
     if (failed) return Failure(*failed);
     return std::nullopt;
   }
 
   std::optional<common::Failure> Close() {
-    if (path_ == kStandardOutput) return std::nullopt;
+    if (path_ == common::kStandardOutput) return std::nullopt;
     if (const auto failed = file_.Commit(true)) return Failure(*failed);
     return std::nullopt;
   }
@@ -274,7 +273,7 @@ std::optional<common::Failure> RefuseReportOnStandardOutput(const BatchOptions& 
 std::optional<common::Failure> RefuseReportPlace(const BatchOptions& options,
                                                  const std::vector<std::string>& paths) {
   const std::string& report = options.report_path;
-  if (report == kStandardOutput) return RefuseReportOnStandardOutput(options, paths);
+  if (report == common::kStandardOutput) return RefuseReportOnStandardOutput(options, paths);
   switch (io::KindAt(report)) {
     case io::EntryKind::kFolder:
       return common::Failure{report, "is a folder: no report there"};
@@ -325,7 +324,7 @@ int RunBatch(const BatchOptions& options) {
   io::NoteInterruptions();
   // A progress line drawn into the report's own terminal would run into it.
   const bool report_on_terminal =
-      options.report_path == kStandardOutput && io::StandardOutputGoesToTerminal();
+      options.report_path == common::kStandardOutput && io::StandardOutputGoesToTerminal();
   const bool show_progress = io::StandardErrorIsTerminal() && !report_on_terminal;
   StatusStream status(show_progress);
   const std::vector<std::string> paths = ExistingPaths(options, status);

@@ -13,6 +13,9 @@
 
 namespace common {
 
+// The name that stands for standard output where a file is to be written.
+inline constexpr std::string_view kStandardOutput = "-";
+
 inline constexpr int kDone = 0;
 inline constexpr int kFailed = 1;
 inline constexpr int kWrongCommandLine = 2;

@@ -10,9 +10,6 @@
 
 namespace stitch {
 
-// As the output's name: the AY file goes to standard output.
-inline constexpr std::string_view kStandardOutput = "-";
-
 struct StitchRequest {
   std::string ini_name;
   OriginalChoice original = OriginalChoice::kBeside;

@@ -45,8 +45,8 @@ ByteLayout LayOutAy(const TuneDescription& tune) {
     const SongDescription& song = tune.songs[i];
     layout.Label(Indexed("song_data", i))
         .Raw(Bytes{0, 1, 2, 3})
-        .Word(0)
-        .Word(0)
+        .Word(0, Indexed("SongLength", i))
+        .Word(0, Indexed("FadeLength", i))
         .Byte(song.high_reg_byte, Indexed("HighRegByte", i))
         .Byte(song.low_reg_byte, Indexed("LowRegByte", i))
         .RefTo(Indexed("points", i), Indexed("PointsRef", i))

@@ -5,9 +5,10 @@
 //
 // Field names: the header's FileVersion, PlayerVersion, SpecialPlayerRef,
 // AuthorRef, MiscRef, LastSongIndex, FirstSong, SongTableRef; per song i
-// NameRef<i>, SongDataRef<i>, HighRegByte<i>, LowRegByte<i>, PointsRef<i>,
-// BlockListRef<i>, StackAddr<i>, InitAddr<i>, InterruptAddr<i>; per block k
-// (from 1) of song i LoadAddr<i>.<k>, BlockLength<i>.<k>, BlockDataRef<i>.<k>.
+// NameRef<i>, SongDataRef<i>, SongLength<i>, FadeLength<i>, HighRegByte<i>,
+// LowRegByte<i>, PointsRef<i>, BlockListRef<i>, StackAddr<i>, InitAddr<i>,
+// InterruptAddr<i>; per block k (from 1) of song i LoadAddr<i>.<k>,
+// BlockLength<i>.<k>, BlockDataRef<i>.<k>.
 // Labels: author, misc, song_table, name<i>, song_data<i>, points<i>,
 // block_list<i>, chunk:<name>, and end.
 #pragma once

@@ -1,0 +1,182 @@
+// The generators jump from one event (a tone's edge, a noise or envelope
+// step) to the next, so that a steady voice costs nothing between them.
+#include "play/ay_chip.h"
+
+#include <algorithm>
+
+namespace play {
+namespace {
+
+// Volts at the output of a real AY-3-8910 into a 1 kΩ load, measured for
+// each volume step, scaled so that step 15 is kFullLevel.
+constexpr std::array<int, 16> kLevels = {0,    188,  266,  393,  567,   825,   1178,  1840,
+                                         2191, 3518, 4965, 6284, 8328, 10681, 13337, kFullLevel};
+
+constexpr std::uint8_t kRegisterMasks[kAyRegisters] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F,
+                                                       0x1F, 0xFF, 0x1F, 0x1F, 0x1F, 0xFF,
+                                                       0xFF, 0x0F, 0xFF, 0xFF};
+constexpr std::size_t kMixer = 7;
+constexpr std::size_t kVolumeA = 8;
+constexpr std::size_t kEnvelopeShape = 13;
+constexpr std::uint8_t kUsesEnvelope = 0x10;
+
+// A counter that fires every `period` ticks, advanced `ticks` on: how often
+// it fired. A counter past a period just lowered fires on the next tick.
+std::uint64_t Fire(int& count, int period, std::uint64_t ticks) {
+  const std::uint64_t first = count >= period ? 1 : static_cast<std::uint64_t>(period - count);
+  if (ticks < first) {
+    count += static_cast<int>(ticks);
+    return 0;
+  }
+  const std::uint64_t after = ticks - first;
+  if (after < static_cast<std::uint64_t>(period)) {
+    count = static_cast<int>(after);
+    return 1;
+  }
+  count = static_cast<int>(after % static_cast<std::uint64_t>(period));
+  return 1 + after / static_cast<std::uint64_t>(period);
+}
+
+std::uint64_t TicksToFire(int count, int period) {
+  return count >= period ? 1 : static_cast<std::uint64_t>(period - count);
+}
+
+}  // namespace
+
+int LevelOfStep(int step) { return kLevels[static_cast<std::size_t>(step & 0x0F)]; }
+
+void AyChip::Reset() {
+  registers_.fill(0);
+  voices_.fill(Voice{});
+  noise_count_ = 0;
+  noise_shift_ = 1;
+  envelope_ = Envelope{};
+  now_ = 0;
+  Refresh();
+}
+
+void AyChip::Write(int reg, std::uint8_t value, LevelListener& listener) {
+  const auto index = static_cast<std::size_t>(reg & 0x0F);
+  registers_[index] = value & kRegisterMasks[index];
+  if (index == kEnvelopeShape) {
+    envelope_ = Envelope{};
+    envelope_.rising = (value & 0x04) != 0;
+  }
+  Refresh();
+  UpdateLevels(listener);
+}
+
+void AyChip::Refresh() {
+  const std::uint8_t mixer = registers_[kMixer];
+  // A period of 0 counts as 1; the noise and the envelope step at half the
+  // tones' rate.
+  noise_period_ = 2 * std::max<int>(registers_[6], 1);
+  envelope_period_ = 2 * std::max(registers_[11] | (registers_[12] << 8), 1);
+  noise_heard_ = false;
+  envelope_heard_ = false;
+  for (std::size_t index = 0; index < kAyVoices; ++index) {
+    Voice& voice = voices_[index];
+    voice.tone_period = std::max(registers_[2 * index] | (registers_[2 * index + 1] << 8), 1);
+    const std::uint8_t volume = registers_[kVolumeA + index];
+    const bool heard = volume != 0;
+    voice.tone_off = ((mixer >> index) & 1) != 0;
+    voice.noise_off = ((mixer >> (index + 3)) & 1) != 0;
+    voice.tone_averaged = !voice.tone_off && voice.tone_period <= fastest_heard_;
+    voice.tone_events = heard && !voice.tone_off && !voice.tone_averaged;
+    noise_heard_ |= heard && !voice.noise_off;
+    envelope_heard_ |= (volume & kUsesEnvelope) != 0;
+    voice.fixed_step = (volume & kUsesEnvelope) != 0 ? -1 : volume & 0x0F;
+  }
+}
+
+int AyChip::EnvelopeStep() const {
+  return envelope_.rising ? envelope_.step : 15 - envelope_.step;
+}
+
+// A cycle is 16 steps; at its end the shape holds, or starts the next cycle
+// (the other way round when it alternates). A held level is kept as the last
+// step of a cycle going the held way.
+void AyChip::StepEnvelope(std::uint64_t steps) {
+  const std::uint8_t shape = registers_[kEnvelopeShape];
+  while (steps > 0 && !envelope_.holding) {
+    if (envelope_.step < 15) {
+      const auto taken =
+          std::min<std::uint64_t>(steps, static_cast<std::uint64_t>(15 - envelope_.step));
+      envelope_.step += static_cast<int>(taken);
+      steps -= taken;
+      continue;
+    }
+    --steps;
+    const bool continues = (shape & 0x08) != 0;
+    const bool alternates = (shape & 0x02) != 0;
+    if (!continues || (shape & 0x01) != 0) {
+      envelope_.holding = true;
+      envelope_.rising = continues && (envelope_.rising != alternates);
+      continue;
+    }
+    if (alternates) envelope_.rising = !envelope_.rising;
+    envelope_.step = 0;
+    steps %= 32;  // a repeating shape comes back to this point every 32 steps
+  }
+}
+
+void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
+  while (ticks > 0) {
+    // Only the edges that can be heard are events; the other counters run
+    // on all the same.
+    std::uint64_t next = ticks;
+    for (const Voice& voice : voices_) {
+      if (voice.tone_events) next = std::min(next, TicksToFire(voice.tone_count, voice.tone_period));
+    }
+    if (noise_heard_) next = std::min(next, TicksToFire(noise_count_, noise_period_));
+    if (envelope_heard_ && !envelope_.holding) {
+      next = std::min(next, TicksToFire(envelope_.count, envelope_period_));
+    }
+
+    bool changed = false;
+    for (Voice& voice : voices_) {
+      if ((Fire(voice.tone_count, voice.tone_period, next) & 1) != 0) {
+        voice.tone_high = !voice.tone_high;
+        changed |= voice.tone_events;
+      }
+    }
+    // The 17-bit shift register, fed back from bits 0 and 3; while no voice
+    // hears it, only its counter runs (which state it is in then cannot be
+    // heard).
+    const std::uint64_t shifts = Fire(noise_count_, noise_period_, next);
+    if (noise_heard_ && shifts > 0) {
+      for (std::uint64_t shift = 0; shift < shifts; ++shift) {
+        noise_shift_ = (noise_shift_ >> 1) | (((noise_shift_ ^ (noise_shift_ >> 3)) & 1) << 16);
+      }
+      changed = true;
+    }
+    if (!envelope_.holding) {
+      const std::uint64_t steps = Fire(envelope_.count, envelope_period_, next);
+      if (steps > 0) {
+        StepEnvelope(steps);
+        changed |= envelope_heard_;
+      }
+    }
+    now_ += next;
+    ticks -= next;
+    if (changed) UpdateLevels(listener);
+  }
+}
+
+void AyChip::UpdateLevels(LevelListener& listener) {
+  const bool noise_high = (noise_shift_ & 1) != 0;
+  for (std::size_t index = 0; index < kAyVoices; ++index) {
+    Voice& voice = voices_[index];
+    const bool tone_open = voice.tone_high || voice.tone_off || voice.tone_averaged;
+    const bool noise_open = noise_high || voice.noise_off;
+    const int step = voice.fixed_step < 0 ? EnvelopeStep() : voice.fixed_step;
+    int level = tone_open && noise_open ? LevelOfStep(step) : 0;
+    if (voice.tone_averaged) level /= 2;
+    if (level != voice.level) {
+      voice.level = level;
+      listener.LevelChanged(now_, static_cast<int>(index), level);
+    }
+  }
+}
+
+}  // namespace play

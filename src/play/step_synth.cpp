@@ -1,0 +1,139 @@
+#include "play/step_synth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+namespace play {
+namespace {
+
+constexpr int kTaps = 24;
+constexpr int kPhaseBits = 8;
+constexpr int kPhases = 1 << kPhaseBits;
+constexpr int kGrid = kTaps * kPhases;
+// Half the level is let through at 0.42 of the sample rate; the window
+// (Kaiser, beta 7, side lobes some 70 dB down) puts the stop band from about
+// 0.51 on. A 4 kHz square wave's aliases come out 69 dB down.
+constexpr double kCutoff = 0.42;
+constexpr double kBeta = 7.0;
+constexpr double kPi = 3.14159265358979323846;
+
+// sin and the Bessel function by their series with + - * / alone, which
+// IEEE arithmetic rounds alike everywhere, unlike each libm's own.
+double Sine(double x) {
+  while (x > kPi) x -= 2 * kPi;
+  while (x < -kPi) x += 2 * kPi;
+  double term = x;
+  double sum = x;
+  for (int n = 1; n < 15; ++n) {
+    term *= -x * x / ((2 * n) * (2 * n + 1));
+    sum += term;
+  }
+  return sum;
+}
+
+double BesselI0(double x) {
+  double term = 1;
+  double sum = 1;
+  for (int k = 1; k < 40; ++k) {
+    term *= (x / (2 * k)) * (x / (2 * k));
+    sum += term;
+  }
+  return sum;
+}
+
+double SquareRoot(double x) {
+  if (x <= 0) return 0;
+  double root = x > 1 ? x : 1;
+  for (int i = 0; i < 60; ++i) root = (root + x / root) / 2;
+  return root;
+}
+
+using Kernel = std::array<std::array<float, kTaps>, kPhases>;
+
+// For a step at fraction j / kPhases of a sample, tap k is the share of the
+// step that arrives in sample k: the integral of the impulse over it.
+Kernel MakeKernel() {
+  std::array<double, kGrid + 1> integral{};
+  double previous = 0;
+  const double window_scale = BesselI0(kBeta);
+  for (int g = 0; g <= kGrid; ++g) {
+    const double t = static_cast<double>(g) / kPhases - kTaps / 2.0;
+    const double ratio = t / (kTaps / 2.0);
+    const double window = BesselI0(kBeta * SquareRoot(1 - ratio * ratio)) / window_scale;
+    const double sinc = t == 0 ? 2 * kCutoff : Sine(2 * kPi * kCutoff * t) / (kPi * t);
+    const double impulse = sinc * window;
+    const auto at = static_cast<std::size_t>(g);
+    integral[at] = g == 0 ? 0 : integral[at - 1] + (previous + impulse) / (2 * kPhases);
+    previous = impulse;
+  }
+  const auto at = [&integral](int g) {
+    return integral[static_cast<std::size_t>(std::clamp(g, 0, kGrid))];
+  };
+  Kernel kernel{};
+  for (int phase = 0; phase < kPhases; ++phase) {
+    const double total = at(kGrid - phase);
+    for (int k = 0; k < kTaps; ++k) {
+      kernel[static_cast<std::size_t>(phase)][static_cast<std::size_t>(k)] =
+          static_cast<float>((at((k + 1) * kPhases - phase) - at(k * kPhases - phase)) / total);
+    }
+  }
+  return kernel;
+}
+
+const Kernel& TheKernel() {
+  static const Kernel kernel = MakeKernel();
+  return kernel;
+}
+
+}  // namespace
+
+StepSynth::StepSynth(int channels, int rate, int most_ahead)
+    : channels_(channels),
+      // A one-pole high-pass near 10 Hz.
+      keep_(1 - 2 * kPi * 10 / rate) {
+  for (Channel& channel : channel_) {
+    channel.deltas.assign(static_cast<std::size_t>(most_ahead + kTaps + 1), 0.0F);
+  }
+  TheKernel();
+}
+
+void StepSynth::AddStep(std::uint64_t time, std::array<float, 2> delta) {
+  const auto& taps = TheKernel()[(time >> (kTimeFractionBits - kPhaseBits)) & (kPhases - 1)];
+  const std::size_t first = time >> kTimeFractionBits;
+  for (std::size_t c = 0; c < static_cast<std::size_t>(channels_); ++c) {
+    if (delta[c] == 0) continue;
+    float* __restrict out = channel_[c].deltas.data() + first;
+    const float* __restrict tap = taps.data();
+    const float d = delta[c];
+    // Four at a time, which compilers turn into one vector operation.
+    for (int k = 0; k < kTaps; k += 4) {
+      out[k] += d * tap[k];
+      out[k + 1] += d * tap[k + 1];
+      out[k + 2] += d * tap[k + 2];
+      out[k + 3] += d * tap[k + 3];
+    }
+  }
+}
+
+void StepSynth::Take(int count, std::span<std::int16_t> out) {
+  const auto width = static_cast<std::size_t>(channels_);
+  for (std::size_t c = 0; c < width; ++c) {
+    Channel& channel = channel_[c];
+    for (std::size_t n = 0; n < static_cast<std::size_t>(count); ++n) {
+      channel.sum += channel.deltas[n];
+      const double filtered = channel.sum - channel.last_in + channel.last_out * keep_;
+      channel.last_in = channel.sum;
+      channel.last_out = filtered;
+      const double limited = std::clamp(filtered, -32768.0, 32767.0);
+      // Rounded half away from zero, by the conversion's truncation.
+      out[n * width + c] = static_cast<std::int16_t>(limited + (limited < 0 ? -0.5 : 0.5));
+    }
+    std::vector<float>& deltas = channel.deltas;
+    std::move(deltas.begin() + count, deltas.end(), deltas.begin());
+    std::fill(deltas.end() - count, deltas.end(), 0.0F);
+  }
+}
+
+}  // namespace play
