@@ -6,8 +6,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PR
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(installed bin/tunsnip bin/tunstitch bin/tunsnip-batch share/man/man1/tunsnip.1.gz
-                  share/man/man1/tunstitch.1.gz share/man/man1/tunsnip-batch.1.gz
+foreach(installed bin/tunsnip bin/tunstitch bin/tunsnip-batch bin/tunplay
+                  share/man/man1/tunsnip.1.gz share/man/man1/tunstitch.1.gz
+                  share/man/man1/tunsnip-batch.1.gz share/man/man1/tunplay.1.gz
                   share/doc/tunsnip/copyright
                   share/doc/tunsnip/changelog.gz)
   if(NOT EXISTS "${PREFIX}/${installed}")
@@ -16,7 +17,7 @@ foreach(installed bin/tunsnip bin/tunstitch bin/tunsnip-batch share/man/man1/tun
 endforeach()
 find_program(MAN man)
 if(MAN)
-  foreach(page tunsnip tunstitch tunsnip-batch)
+  foreach(page tunsnip tunstitch tunsnip-batch tunplay)
     execute_process(COMMAND "${MAN}" --warnings -l "${PREFIX}/share/man/man1/${page}.1.gz"
                     OUTPUT_QUIET ERROR_VARIABLE warnings)
     if(NOT warnings STREQUAL "")

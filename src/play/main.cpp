@@ -23,7 +23,8 @@ const std::string kHelp =
     "INI, when it is there), built in memory. BIN names are read relative to\n"
     "the current folder.\n"
     "\n"
-    "  --song N         play song N, counted from 0 (default: the file's first song)\n"
+    "  --song N         play song N, counted from 0 (default: the song the file\n"
+    "                   says to start with)\n"
     "  --length SECONDS play exactly this long, without a fade (default: the\n"
     "                   song's length and fade from the file, else " +
     std::to_string(play::kUnknownLengthSeconds) +

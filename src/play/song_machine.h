@@ -74,7 +74,6 @@ class SongMachine : private Z80Ports, private LevelListener {
   // fraction, counted from the first sample not yet taken from the synth.
   std::uint64_t frame_start_ = 0;
   std::uint64_t frame_remainder_ = 0;
-  int ready_ = 0;  // samples complete and not yet given out
 
   std::array<int, kVoices> levels_{};
   std::array<int, kVoices> peaks_{};

@@ -78,6 +78,9 @@ struct Case {
   Bytes bytes;
 };
 
+// What ctest lists beside each case's name: its words, the same every build.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
+
 class InMemoryAsOnDisk : public testing::TestWithParam<Case> {};
 
 TEST_P(InMemoryAsOnDisk, SameFilesConsoleAndStatus) {

@@ -38,6 +38,10 @@ struct ToneCase {
   int period;  // ticks between edges
 };
 
+// What ctest lists beside each case's name: the name again, the same every
+// build.
+void PrintTo(const ToneCase& c, std::ostream* out) { *out << c.name; }
+
 class TonePeriod : public testing::TestWithParam<ToneCase> {};
 
 TEST_P(TonePeriod, EdgesComeEveryPeriodTicks) {
@@ -48,7 +52,7 @@ TEST_P(TonePeriod, EdgesComeEveryPeriodTicks) {
   chip.Advance(static_cast<std::uint64_t>(tone.period) * 7 - 1, recorder);
   ASSERT_EQ(recorder.changes.size(), 6U);
   for (std::size_t k = 0; k < 6; ++k) {
-    EXPECT_EQ(recorder.changes[k].tick, tone.period * (k + 1));
+    EXPECT_EQ(recorder.changes[k].tick, static_cast<std::uint64_t>(tone.period) * (k + 1));
     EXPECT_EQ(recorder.changes[k].voice, 1);
     EXPECT_EQ(recorder.changes[k].level, k % 2 == 0 ? play::kFullLevel : 0);
   }
@@ -60,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ToneCase{"p0xFFF", 0xFF, 0x0F, 0xFFF},
                     ToneCase{"coarse_high_bits_ignored", 0x10, 0xF2, 0x210},
                     ToneCase{"p0_as_p1", 0, 0, 1}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_case) { return test_case.param.name; });
 
 TEST(Chip, VolumeStepsGiveTheMeasuredLevels) {
   // Tone and noise off: the voice holds its volume's level.
@@ -82,6 +86,8 @@ struct ShapeCase {
   int shape;
   std::string steps;  // the envelope's step over 48 steps: 0-9 then a-f
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
 
 class EnvelopeShape : public testing::TestWithParam<ShapeCase> {};
 
@@ -127,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShapeCase{"s13_attack_hold_high", 13, kUp + kHigh},
                     ShapeCase{"s14_triangle_up_first", 14, kUp + kDown + kUp},
                     ShapeCase{"s15_attack_hold_low", 15, kUp + kLow}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test_case) { return test_case.param.name; });
 
 TEST(Chip, EnvelopePeriodSetsTheStepLength) {
   Recorder recorder;

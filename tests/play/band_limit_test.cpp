@@ -85,7 +85,7 @@ TEST(BandLimit, AToneNear4kHzLeavesNoAliasWithin60dB) {
   for (long bin = bin_of(40); bin < static_cast<long>(spectrum.size()); ++bin) {
     const double harmonic = std::round(static_cast<double>(bin) * bin_hz / fundamental_hz);
     if (harmonic >= 1 && harmonic <= 5 &&
-        std::abs(static_cast<double>(bin) - bin_of(harmonic * fundamental_hz)) < 12) {
+        std::abs(bin - bin_of(harmonic * fundamental_hz)) < 12) {
       continue;
     }
     if (spectrum[static_cast<std::size_t>(bin)] > worst) {

@@ -267,6 +267,8 @@ std::string ProgramPath(Program program) {
       return TUNSNIP_PROGRAM_PATH;
     case Program::kTunstitch:
       return TUNSTITCH_PROGRAM_PATH;
+    case Program::kTunplay:
+      return TUNPLAY_PROGRAM_PATH;
     case Program::kBatch:
       break;
   }

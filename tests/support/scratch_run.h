@@ -25,7 +25,7 @@ enum class Console {
 };
 
 // The programs under test.
-enum class Program { kTunsnip, kTunstitch, kBatch };
+enum class Program { kTunsnip, kTunstitch, kBatch, kTunplay };
 
 struct RunSetup {
   std::vector<std::string> arguments;
