@@ -177,7 +177,8 @@ std::uint8_t Z80::Dec8(std::uint8_t value) {
 }
 
 // RLC RRC RL RR SLA SRA SLL SRL, as the CB page numbers them.
-std::uint8_t Z80::Rotate(int operation, std::uint8_t value) {
+std::uint8_t Z80::Rotate(int operation, std::uint8_t byte_in) {
+  const unsigned value = byte_in;
   const unsigned carry_in = regs_.f & kFlagC;
   unsigned result = 0;
   unsigned carry_out = 0;
@@ -408,7 +409,7 @@ inline int Z80::Op() {
   constexpr int q = y & 1;
   std::uint16_t& xy = IndexPair<kIndex>();
   // (HL), or (IX+d) with its displacement fetched; MEMPTR takes IX+d.
-  const auto operand_address = [this, &xy]() -> std::uint16_t {
+  const auto operand_address = [&]() -> std::uint16_t {
     if constexpr (!kIndexed) {
       return regs_.hl;
     } else {

@@ -67,5 +67,33 @@ TEST(SameAsPosix, EveryCorpusFile) {
             << " of them failing on both builds\n";
 }
 
+// One core for every platform: tunplay.exe writes the WAV bytes the POSIX
+// build writes, for every song of the example and of a few real rips.
+TEST(SameAsPosix, TunplayWritesTheSameSamples) {
+  std::vector<fs::path> files = {TUNSNIP_DEMO_AY};
+  const fs::path corpus = TUNSNIP_CORPUS_DIR;
+  if (fs::is_directory(corpus)) {
+    for (const char* name : {"180.AY", "Afterburner.ay", "1999.AY"}) {
+      if (fs::exists(corpus / name)) files.push_back(corpus / name);
+    }
+  }
+  for (const fs::path& file : files) {
+    for (const char* song : {"0", "1"}) {
+      ScratchFolder folder;
+      fs::copy_file(file, folder.work() / "tune.ay");
+      RunSetup windows{{"--song", song, "--length", "3", "-o", "windows.wav", "tune.ay"}};
+      windows.program = Program::kTunplay;
+      RunSetup posix{{"--song", song, "--length", "3", "-o", "posix.wav", "tune.ay"}};
+      posix.posix_program = TUNPLAY_POSIX_PROGRAM;
+      const RunResult posix_run = folder.Run(posix);
+      const RunResult windows_run = folder.Run(windows);
+      EXPECT_EQ(windows_run.status, posix_run.status) << file << " song " << song;
+      if (posix_run.status != 0) continue;  // a file of one song
+      EXPECT_EQ(ReadFile(folder.work() / "windows.wav"), ReadFile(folder.work() / "posix.wav"))
+          << file << " song " << song;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fixture
