@@ -119,9 +119,11 @@ void StepSynth::AddStep(std::uint64_t time, std::array<float, 2> delta) {
 
 void StepSynth::Take(int count, std::span<std::int16_t> out) {
   const auto width = static_cast<std::size_t>(channels_);
-  for (std::size_t c = 0; c < width; ++c) {
-    Channel& channel = channel_[c];
-    for (std::size_t n = 0; n < static_cast<std::size_t>(count); ++n) {
+  const auto samples = static_cast<std::size_t>(count);
+  // Both channels in one pass: their sums run side by side.
+  for (std::size_t n = 0; n < samples; ++n) {
+    for (std::size_t c = 0; c < width; ++c) {
+      Channel& channel = channel_[c];
       channel.sum += channel.deltas[n];
       const double filtered = channel.sum - channel.last_in + channel.last_out * keep_;
       channel.last_in = channel.sum;
@@ -130,7 +132,9 @@ void StepSynth::Take(int count, std::span<std::int16_t> out) {
       // Rounded half away from zero, by the conversion's truncation.
       out[n * width + c] = static_cast<std::int16_t>(limited + (limited < 0 ? -0.5 : 0.5));
     }
-    std::vector<float>& deltas = channel.deltas;
+  }
+  for (std::size_t c = 0; c < width; ++c) {
+    std::vector<float>& deltas = channel_[c].deltas;
     std::move(deltas.begin() + count, deltas.end(), deltas.begin());
     std::fill(deltas.end() - count, deltas.end(), 0.0F);
   }

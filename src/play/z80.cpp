@@ -385,7 +385,7 @@ int Z80::Interrupt(std::uint8_t bus) {
 #define TUNPLAY_OPS64(n) \
   TUNPLAY_OPS16(n) TUNPLAY_OPS16(n + 16) TUNPLAY_OPS16(n + 32) TUNPLAY_OPS16(n + 48)
 template <Z80::Index kIndex>
-int Z80::Main(std::uint8_t op) {
+inline int Z80::Main(std::uint8_t op) {
   switch (op) {
     TUNPLAY_OPS64(0)
     TUNPLAY_OPS64(64)
@@ -440,9 +440,11 @@ inline int Z80::Op() {
               regs_.pc = regs_.wz = Offset(regs_.pc, displacement);
               return 13;
             }
-            case 3:
-              regs_.pc = regs_.wz = Offset(regs_.pc, Fetch());
+            case 3: {
+              const std::uint8_t displacement = Fetch();
+              regs_.pc = regs_.wz = Offset(regs_.pc, displacement);
               return 12;
+            }
             default: {
               const std::uint8_t displacement = Fetch();
               if (!Condition(y - 4)) return 7;

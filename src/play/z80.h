@@ -87,8 +87,9 @@ class Z80 {
 
   template <Index kIndex>
   int IndexedStep();
+  // Inlined where it runs: the call would cost as much as most instructions.
   template <Index kIndex>
-  int Main(std::uint8_t op);
+  [[gnu::always_inline]] int Main(std::uint8_t op);
   template <Index kIndex, int kOp>
   [[gnu::always_inline]] int Op();
   template <Index kIndex>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -113,8 +114,11 @@ TEST(Z80, MatchesAnIndependentEmulatorOnRandomStreams) {
     OurPorts ports;
     play::Z80 ours(ports);
     TheirMachine theirs;
-    Z80EX_CONTEXT* cpu = z80ex_create(TheirRead, &theirs, TheirWrite, &theirs, TheirIn, &theirs,
-                                      TheirOut, &theirs, TheirBus, &theirs);
+    const std::unique_ptr<Z80EX_CONTEXT, void (*)(Z80EX_CONTEXT*)> owned(
+        z80ex_create(TheirRead, &theirs, TheirWrite, &theirs, TheirIn, &theirs, TheirOut, &theirs,
+                     TheirBus, &theirs),
+        z80ex_destroy);
+    Z80EX_CONTEXT* cpu = owned.get();
     for (auto& byte : ours.memory()) byte = static_cast<std::uint8_t>(random());
     play::Z80Registers& r = ours.registers();
     r.a = static_cast<std::uint8_t>(random()); r.f = static_cast<std::uint8_t>(random());
@@ -163,7 +167,6 @@ TEST(Z80, MatchesAnIndependentEmulatorOnRandomStreams) {
       ASSERT_EQ(ports.writes.list, theirs.writes.list) << context;
       ++compared;
     }
-    z80ex_destroy(cpu);
   }
   RecordProperty("instructions", compared);
 }
