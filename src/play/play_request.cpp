@@ -18,7 +18,12 @@ std::optional<int> WholeNumber(std::string_view text, int least, int most) {
   return value;
 }
 
-std::string Quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
+std::string Quoted(std::string_view value) {
+  std::string quoted = "'";
+  quoted += value;
+  quoted += '\'';
+  return quoted;
+}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "io/whole_files.h"
 #include "play/song_length.h"
 #include "play/song_machine.h"
+#include "play/song_render.h"
 #include "play/sound_output.h"
 #include "play/wav_header.h"
 #include "stitch/stitch_inputs.h"
@@ -89,16 +90,6 @@ class Sink {
   virtual common::Failed Finish() = 0;
 };
 
-std::string Bytes(std::span<const std::int16_t> samples) {
-  std::string bytes(samples.size() * 2, '\0');
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const auto value = static_cast<std::uint16_t>(samples[i]);
-    bytes[2 * i] = static_cast<char>(value & 0xFF);
-    bytes[2 * i + 1] = static_cast<char>(value >> 8);
-  }
-  return bytes;
-}
-
 class WavFile : public Sink {
  public:
   WavFile(std::string name, bool replace) : name_(std::move(name)), replace_(replace) {}
@@ -106,7 +97,7 @@ class WavFile : public Sink {
     if (const auto error = file_.Open(name_)) return Failed(*error);
     return Write(header);
   }
-  common::Failed Write(std::span<const std::int16_t> samples) override { return Write(Bytes(samples)); }
+  common::Failed Write(std::span<const std::int16_t> samples) override { return Write(WavSampleBytes(samples)); }
   common::Failed Finish() override {
     const auto error = file_.Commit(replace_);
     if (!error) return std::nullopt;
@@ -132,7 +123,7 @@ class WavFile : public Sink {
 
 class StandardOutput : public Sink {
  public:
-  common::Failed Write(std::span<const std::int16_t> samples) override { return Write(Bytes(samples)); }
+  common::Failed Write(std::span<const std::int16_t> samples) override { return Write(WavSampleBytes(samples)); }
   common::Failed Write(const std::string& bytes) {
     if (const auto error = io::WriteStandardOutput(bytes)) {
       return common::Failure{"-", "cannot write: " + error->text};
@@ -270,18 +261,15 @@ common::Failed RunTunplay(const PlayRequest& request,
                         (title.empty() ? "" : ": " + common::Printable(title)),
                     duration.samples, sound.rate);
   SongMachine machine(image, tune.bytes, song, sound);
-  std::vector<std::int16_t> block(static_cast<std::size_t>(sound.rate / 20 * channels));
-  for (std::uint64_t done = 0; done < duration.samples;) {
-    if (io::InterruptionStatus() != 0) return std::nullopt;
-    const std::size_t frames = static_cast<std::size_t>(
-        std::min<std::uint64_t>(block.size() / static_cast<std::size_t>(channels), duration.samples - done));
-    const std::span<std::int16_t> samples(block.data(), frames * static_cast<std::size_t>(channels));
-    machine.Render(samples);
-    ApplyFade(samples, channels, done, duration);
-    if (common::Failed failed = sink->Write(samples)) return failed;
-    done += frames;
-    status.Show(done);
-  }
+  common::Failed failed;
+  const bool whole = RenderSong(machine, duration, sound,
+                                [&](std::span<const std::int16_t> block, std::uint64_t done) {
+                                  if (io::InterruptionStatus() != 0) return false;
+                                  failed = sink->Write(block);
+                                  status.Show(done);
+                                  return !failed;
+                                });
+  if (failed || !whole) return failed;
   return sink->Finish();
 }
 

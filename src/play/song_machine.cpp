@@ -103,6 +103,22 @@ void SongMachine::Render(std::span<std::int16_t> out) {
   }
 }
 
+void SongMachine::SetMuted(const std::array<bool, kVoices>& muted) {
+  SoundOptions changed = options_;
+  changed.muted = muted;
+  const auto weights = VoiceWeights(changed);
+  // A voice's present level leaves (or joins) the sound from the first
+  // sample not yet given out.
+  for (std::size_t voice = 0; voice < kVoices; ++voice) {
+    const std::array<float, 2> delta = {
+        static_cast<float>(levels_[voice] * (weights[voice][0] - weights_[voice][0])) / 256,
+        static_cast<float>(levels_[voice] * (weights[voice][1] - weights_[voice][1])) / 256};
+    synth_.AddStep(0, delta);
+  }
+  options_ = changed;
+  weights_ = weights;
+}
+
 std::array<int, kVoices> SongMachine::TakePeaks() {
   const std::array<int, kVoices> peaks = peaks_;
   peaks_ = levels_;

@@ -32,6 +32,10 @@ class SongMachine : private Z80Ports, private LevelListener {
   // number of them.
   void Render(std::span<std::int16_t> out);
 
+  // Mutes and unmutes voices from the next sample on, as a player's toggles
+  // do while it plays.
+  void SetMuted(const std::array<bool, kVoices>& muted);
+
   // Each voice's highest level since the last call, out of kFullLevel.
   std::array<int, kVoices> TakePeaks();
 

@@ -101,7 +101,7 @@ StepSynth::StepSynth(int channels, int rate, int most_ahead)
 
 void StepSynth::AddStep(std::uint64_t time, std::array<float, 2> delta) {
   const auto& taps = TheKernel()[(time >> (kTimeFractionBits - kPhaseBits)) & (kPhases - 1)];
-  const std::size_t first = time >> kTimeFractionBits;
+  const auto first = static_cast<std::size_t>(time >> kTimeFractionBits);
   for (std::size_t c = 0; c < static_cast<std::size_t>(channels_); ++c) {
     if (delta[c] == 0) continue;
     float* __restrict out = channel_[c].deltas.data() + first;

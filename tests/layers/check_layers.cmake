@@ -15,7 +15,7 @@ set(below_driver export ay ini io)
 set(below_stitch common ay ini io)
 set(below_batch common driver export ay ini io)
 set(below_play stitch common ay ini io)
-set(below_web batch stitch common driver export ay ini io)
+set(below_web batch play stitch common driver export ay ini io)
 set(layers io ini common ay export driver stitch batch play web)
 
 # The layer of each library.

@@ -13,7 +13,7 @@ import { pathToFileURL } from "node:url";
 import { crc32 } from "node:zlib";
 import { after, before, describe, test } from "node:test";
 
-const { SITE, TUNSNIP, TUNSTITCH, TUNSNIP_BATCH, CORPUS, EXAMPLES, WEB_PACKAGE } = process.env;
+const { SITE, TUNSNIP, TUNSTITCH, TUNSNIP_BATCH, TUNPLAY, CORPUS, EXAMPLES, WEB_PACKAGE } = process.env;
 // The page's own modules, for what needs no browser.
 const pageModule = (name) => pathToFileURL(join(dirname(WEB_PACKAGE), "page", name)).href;
 const require = createRequire(WEB_PACKAGE);
@@ -116,6 +116,7 @@ before(async () => {
   browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+           "--autoplay-policy=no-user-gesture-required",
            "--disable-component-update", "--disable-default-apps", "--disable-sync", "--no-first-run"],
   });
   context = await browser.newContext({ acceptDownloads: true });
@@ -983,6 +984,66 @@ describe("accessibility", () => {
     assert.equal(await page.getAttribute("#progress", "aria-label"), "Files taken apart");
     assert.deepEqual(await page.locator("[aria-live], [role=status]").evaluateAll((live) =>
       live.filter((node) => !node.closest(".result")).map((node) => node.id)), ["summary"]);
+  });
+});
+
+describe("the player", () => {
+  const played = (page) => page.evaluate(() => Number(document.querySelector("#player").dataset.played ?? 0));
+
+  // One file picked alone opens by itself.
+  const openFirst = (page) => page.locator(".result details").first().evaluate((details) => (details.open = true));
+
+  async function playFirstSong(page) {
+    await openFirst(page);
+    await page.locator(".result details[open] button.play").first().click();
+    await page.waitForSelector("#player[data-state=playing]");
+    await page.waitForFunction(() => Number(document.querySelector("#player").dataset.played ?? 0) > 0);
+  }
+
+  test("a song plays, its time runs against its length, its voices show levels, and Stop stops it", async () => {
+    const page = await openPage();
+    await pick(page, [demo]);
+    await playFirstSong(page);
+    await page.waitForFunction(() => Number(document.querySelector("#player").dataset.played) > 44100 * 1.2);
+    // The demo sets no length: 150 seconds, as tunplay plays it.
+    assert.match(await page.textContent("#play-time"), /^0:0[1-9] \/ 2:30$/);
+    assert.match(await page.textContent("#now-playing"), /^Song 0: Rising$/);
+    const levels = await page.locator("#voices meter").evaluateAll((meters) => meters.map((meter) => meter.value));
+    assert.equal(levels.length, 4);
+    assert.ok(levels.slice(0, 3).some((level) => level > 0), `levels ${levels}`);
+    await page.locator("#voices input[data-voice=A]").uncheck();
+    await page.click("#stop");
+    const stoppedAt = await played(page);
+    await page.waitForTimeout(500);
+    assert.ok((await played(page)) - stoppedAt < 4096, "nothing more plays after Stop");
+    assert.equal(await page.getAttribute("#player", "data-starved"), "0");
+    assert.deepEqual(page.errors, []);
+  });
+
+  test("Save WAV gives the bytes tunplay writes", async () => {
+    const page = await openPage();
+    await pick(page, [demo]);
+    await openFirst(page);
+    const [file] = await Promise.all([page.waitForEvent("download", { timeout: 60000 }),
+      page.locator(".result details[open] button.save-wav").nth(1).click()]);
+    assert.equal(file.suggestedFilename(), "demo-song1.wav");
+    const wav = join(mkdtempSync(join(scratch, "wav-")), "native.wav");
+    execFileSync(TUNPLAY, ["--song", "1", "-o", wav, demo]);
+    assert.ok(readFileSync(await file.path()).equals(readFileSync(wav)), "the page's WAV differs from tunplay's");
+  });
+
+  test("a song plays on without a gap while the corpus is taken apart", { skip: !hasCorpus && "no AY corpus" }, async () => {
+    const page = await openPage();
+    await pick(page, [demo]);
+    await playFirstSong(page);
+    const before = await played(page);
+    const started = Date.now();
+    await page.setInputFiles("#files", readdirSync(CORPUS).sort().map((name) => join(CORPUS, name)));
+    await page.waitForSelector("body[data-state=done]", { timeout: 300000 });
+    await page.waitForTimeout(Math.max(0, 10000 - (Date.now() - started)));
+    const seconds = ((await played(page)) - before) / 44100;
+    assert.ok(seconds > 9, `${seconds.toFixed(1)} s played in 10`);
+    assert.equal(await page.getAttribute("#player", "data-starved"), "0", "audio blocks that found no samples");
   });
 });
 

@@ -4,6 +4,7 @@ import { element, hex, nameText } from "./dom.js";
 import { editorView } from "./editor.js";
 import { initWords, interruptWords, stackWords } from "./entry_points.js";
 import { blockCaption, memoryMap } from "./memory_map.js";
+import { listenButtons } from "./player_view.js";
 import { shownText } from "./shown_text.js";
 
 // The BIN files more than one song loads.
@@ -37,7 +38,8 @@ const cell = (label, ...content) => element("td", { "data-label": label }, ...co
 
 function songsView(result) {
   const shared = sharedBinsOf(result.songs);
-  const headings = ["#", "Name", "Registers (high, low)", "Stack", "Init", "Interrupt", "Blocks"];
+  const headings = ["#", "Name", "Listen", "Registers (high, low)", "Stack", "Init", "Interrupt", "Blocks"];
+  const baseName = result.input.name.replace(/\.[^./]*$/, "");
   const table = element("table", { class: "songs" },
     element("thead", {}, element("tr", {}, ...headings.map((heading) => element("th", { scope: "col" }, heading)))));
   const body = element("tbody");
@@ -45,6 +47,7 @@ function songsView(result) {
   result.songs.forEach((song, k) => {
     body.append(element("tr", {},
       cell("#", String(k)), cell("Name", shownText(song.name, result)),
+      cell("Listen", listenButtons(result, k, shownText(song.name, result).textContent, baseName)),
       cell("Registers", element("span", { class: "mono" }, `${hex(song.highRegByte, 2)}, ${hex(song.lowRegByte, 2)}`)),
       cell("Stack", stackWords(song, true)), cell("Init", initWords(song, true)), cell("Interrupt", interruptWords(song, true)),
       cell("Blocks", element("span", { class: "mono" }, song.blocks.map((b) => `${nameText(b.bin)} at ${hex(b.address)}, ${b.length}`).join("; ")))));

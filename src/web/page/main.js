@@ -4,6 +4,7 @@
 import { $ } from "./dom.js";
 import { downloadLink, revokeDownloads } from "./downloads.js";
 import { listenForFiles } from "./picking.js";
+import { setUpPlayer } from "./player_view.js";
 import { addResults, afterRows, applyFilter, arrange, clearList } from "./result_list.js";
 import { runInputs } from "./run_inputs.js";
 import { showTextsAgain } from "./shown_text.js";
@@ -142,3 +143,4 @@ $("#failures-first").addEventListener("change", (event) => {
 });
 
 listenForFiles(start);
+setUpPlayer();

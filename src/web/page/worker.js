@@ -6,7 +6,9 @@
 // out: "ready" once the module is, "plan", "results" (in batches, so that
 // thousands of files cost few messages), "done", then "batch-zip" for more
 // than one file, and "built". A failure on one file is shown on that file,
-// and the run goes on.
+// and the run goes on. The page's player is a second worker of the same
+// text: the messages of playback.js go to it.
+import { playbackMessage } from "./playback.js";
 import { nameBytes, nameOfText, zipFiles } from "./zip.js";
 
 let core = TunsnipModule();
@@ -223,4 +225,5 @@ onmessage = ({ data }) => {
     });
   } else if (data.type === "files") filesArrived(data);
   else if (data.type === "build") build(data);
+  else core.then((module) => playbackMessage(module, data));
 };

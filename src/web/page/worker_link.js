@@ -1,7 +1,11 @@
 // The page's line to its worker, which holds the C++ core. The worker's text
 // comes from worker-source.js (the global `workerSource`), started from a
 // Blob URL, which works from disk where loading a second file cannot.
-const worker = new Worker(URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" })));
+export function newWorker() {
+  return new Worker(URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" })));
+}
+
+const worker = newWorker();
 const listeners = new Map();
 
 // `listener` hears every message of `type` ("ready", "plan", "results",
