@@ -208,6 +208,21 @@ TEST(SongMachine, MutedVoicesAndStereoPlaceTheVoices) {
   muted.muted[play::kVoiceA] = true;
   const auto [muted_left, muted_right] = render(muted);
   EXPECT_LT(muted_left + muted_right, 1);
+
+  // Muted while it plays, and back: from the next sample on.
+  play::SoundOptions mono;
+  mono.stereo = play::Stereo::kMono;
+  play::SongMachine machine(song.image, song.file, 0, mono);
+  std::vector<std::int16_t> second(44100);
+  machine.Render(second);
+  const double heard = Rms(second, 22050);
+  // (The high-pass takes a tenth of a second or so to settle after a step.)
+  machine.SetMuted({true, false, false, false});
+  machine.Render(second);
+  EXPECT_LT(Rms(second, 22050), 1);
+  machine.SetMuted({});
+  machine.Render(second);
+  EXPECT_NEAR(Rms(second, 22050), heard, heard / 20);
 }
 
 }  // namespace
