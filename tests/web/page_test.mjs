@@ -466,8 +466,9 @@ describe("the demo tune", () => {
     execFileSync(TUNSTITCH, ["--no-original", "-o", "odd.ay", "demo.INI"], { cwd: folder });
     const odd = await openPage();
     await pick(odd, [join(folder, "odd.ay")]);
-    const cells = await odd.locator("table.songs tbody tr").first().locator("td").allTextContents();
-    assert.deepEqual(cells.slice(3, 6), ["0 (the top)", "#8000 (32768)", "DUMMY (none)"]);
+    const row = odd.locator("table.songs tbody tr").first();
+    const cells = await Promise.all(["Stack", "Init", "Interrupt"].map((label) => row.locator(`td[data-label=${label}]`).textContent()));
+    assert.deepEqual(cells, ["0 (the top)", "#8000 (32768)", "DUMMY (none)"]);
     assert.match(await odd.locator(".songs-view h4 + p.hint").first().textContent(), /interrupt DUMMY \(27\): no routine · stack 0: the top of memory \(the first push lands at #FFFE\)/);
     const map = odd.locator(".map").first();
     await map.getByRole("button", { name: "All 64 KiB" }).click();

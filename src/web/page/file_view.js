@@ -38,7 +38,7 @@ const cell = (label, ...content) => element("td", { "data-label": label }, ...co
 
 function songsView(result) {
   const shared = sharedBinsOf(result.songs);
-  const headings = ["#", "Name", "Listen", "Registers (high, low)", "Stack", "Init", "Interrupt", "Blocks"];
+  const headings = ["#", "Name", "Registers (high, low)", "Stack", "Init", "Interrupt", "Blocks"];
   const baseName = result.input.name.replace(/\.[^./]*$/, "");
   const table = element("table", { class: "songs" },
     element("thead", {}, element("tr", {}, ...headings.map((heading) => element("th", { scope: "col" }, heading)))));
@@ -46,8 +46,9 @@ function songsView(result) {
   const maps = element("div", {});
   result.songs.forEach((song, k) => {
     body.append(element("tr", {},
-      cell("#", String(k)), cell("Name", shownText(song.name, result)),
-      cell("Listen", listenButtons(result, k, shownText(song.name, result).textContent, baseName)),
+      cell("#", String(k)),
+      cell("Name", shownText(song.name, result), element("br"),
+        listenButtons(result, k, shownText(song.name, result).textContent, baseName)),
       cell("Registers", element("span", { class: "mono" }, `${hex(song.highRegByte, 2)}, ${hex(song.lowRegByte, 2)}`)),
       cell("Stack", stackWords(song, true)), cell("Init", initWords(song, true)), cell("Interrupt", interruptWords(song, true)),
       cell("Blocks", element("span", { class: "mono" }, song.blocks.map((b) => `${nameText(b.bin)} at ${hex(b.address)}, ${b.length}`).join("; ")))));
