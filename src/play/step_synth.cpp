@@ -120,15 +120,14 @@ void StepSynth::AddStep(std::uint64_t time, std::array<float, 2> delta) {
 void StepSynth::Take(int count, std::span<std::int16_t> out) {
   const auto width = static_cast<std::size_t>(channels_);
   const auto samples = static_cast<std::size_t>(count);
-  // Both channels in one pass: their sums run side by side.
+  // The integral of the steps, high-passed, is one leaky sum: the level
+  // goes up by each delta and a little of it leaks away each sample. Both
+  // channels in one pass, side by side.
   for (std::size_t n = 0; n < samples; ++n) {
     for (std::size_t c = 0; c < width; ++c) {
       Channel& channel = channel_[c];
-      channel.sum += channel.deltas[n];
-      const double filtered = channel.sum - channel.last_in + channel.last_out * keep_;
-      channel.last_in = channel.sum;
-      channel.last_out = filtered;
-      const double limited = std::clamp(filtered, -32768.0, 32767.0);
+      channel.level = channel.deltas[n] + channel.level * keep_;
+      const double limited = std::clamp(channel.level, -32768.0, 32767.0);
       // Rounded half away from zero, by the conversion's truncation.
       out[n * width + c] = static_cast<std::int16_t>(limited + (limited < 0 ? -0.5 : 0.5));
     }

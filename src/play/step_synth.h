@@ -36,9 +36,7 @@ class StepSynth {
  private:
   struct Channel {
     std::vector<float> deltas;
-    double sum = 0;  // the integral so far
-    double last_in = 0;
-    double last_out = 0;
+    double level = 0;  // the high-passed integral so far
   };
   int channels_;
   double keep_;  // the high-pass's share of its last output kept
