@@ -9,12 +9,11 @@ namespace {
 
 // Volts at the output of a real AY-3-8910 into a 1 kΩ load, measured for
 // each volume step, scaled so that step 15 is kFullLevel.
-constexpr std::array<int, 16> kLevels = {0,    188,  266,  393,  567,   825,   1178,  1840,
+constexpr std::array<int, 16> kLevels = {0,    188,  266,  393,  567,  825,   1178,  1840,
                                          2191, 3518, 4965, 6284, 8328, 10681, 13337, kFullLevel};
 
-constexpr std::uint8_t kRegisterMasks[kAyRegisters] = {0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F,
-                                                       0x1F, 0xFF, 0x1F, 0x1F, 0x1F, 0xFF,
-                                                       0xFF, 0x0F, 0xFF, 0xFF};
+constexpr std::uint8_t kRegisterMasks[kAyRegisters] = {
+    0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF, 0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
 constexpr std::size_t kMixer = 7;
 constexpr std::size_t kVolumeA = 8;
 constexpr std::size_t kEnvelopeShape = 13;
@@ -89,9 +88,7 @@ void AyChip::Refresh() {
   }
 }
 
-int AyChip::EnvelopeStep() const {
-  return envelope_.rising ? envelope_.step : 15 - envelope_.step;
-}
+int AyChip::EnvelopeStep() const { return envelope_.rising ? envelope_.step : 15 - envelope_.step; }
 
 // A cycle is 16 steps; at its end the shape holds, or starts the next cycle
 // (the other way round when it alternates). A held level is kept as the last
@@ -126,7 +123,8 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
     // on all the same.
     std::uint64_t next = ticks;
     for (const Voice& voice : voices_) {
-      if (voice.tone_events) next = std::min(next, TicksToFire(voice.tone_count, voice.tone_period));
+      if (voice.tone_events)
+        next = std::min(next, TicksToFire(voice.tone_count, voice.tone_period));
     }
     if (noise_heard_) next = std::min(next, TicksToFire(noise_count_, noise_period_));
     if (envelope_heard_ && !envelope_.holding) {

@@ -43,7 +43,10 @@ class AyChip {
   // Tone periods up to `most` give edges faster than the output can carry;
   // such a tone is heard as what is left of it there, its average (half
   // the level), and its edges are no events.
-  void SetFastestHeardTone(int most) { fastest_heard_ = most; Refresh(); }
+  void SetFastestHeardTone(int most) {
+    fastest_heard_ = most;
+    Refresh();
+  }
 
   // Runs the generators `ticks` ticks on, telling `listener` of each change.
   void Advance(std::uint64_t ticks, LevelListener& listener);
@@ -54,10 +57,10 @@ class AyChip {
 
  private:
   struct Envelope {
-    int step = 0;      // 0..15 within the current cycle
+    int step = 0;  // 0..15 within the current cycle
     bool rising = false;
     bool holding = false;
-    int count = 0;     // ticks since the last step
+    int count = 0;  // ticks since the last step
   };
 
   // What the registers make of the generators, worked out when one is
@@ -72,7 +75,7 @@ class AyChip {
     int tone_period = 1;
     int tone_count = 0;
     bool tone_high = false;
-    bool tone_off = false;       // the mixer lets the tone through
+    bool tone_off = false;  // the mixer lets the tone through
     bool noise_off = false;
     bool tone_averaged = false;  // too fast: heard as half the level
     bool tone_events = false;    // heard, and its edges events

@@ -9,6 +9,7 @@
 
 #include "ay/ay_image.h"
 #include "common/command_line.h"
+#include "common/output_place.h"
 #include "common/printable_text.h"
 #include "io/interruption.h"
 #include "io/terminal.h"
@@ -36,7 +37,8 @@ struct Tune {
 bool NamesAnIni(const std::string& name) {
   if (name.size() < 4) return false;
   std::string extension = name.substr(name.size() - 4);
-  for (char& letter : extension) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  for (char& letter : extension)
+    letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
   return extension == ".ini";
 }
 
@@ -51,7 +53,8 @@ common::Result<Tune> ReadTune(const PlayRequest& request, std::vector<common::No
         notices);
     if (!description.ok()) return description.failure();
     for (const auto& [bin, bytes] : description.value().bins) tune.inputs.push_back(bin);
-    if (description.value().original_name) tune.inputs.push_back(*description.value().original_name);
+    if (description.value().original_name)
+      tune.inputs.push_back(*description.value().original_name);
     common::Result<std::string> built = stitch::LayOutDescription(description.value());
     if (!built.ok()) return built.failure();
     tune.bytes = std::move(built.value());
@@ -70,8 +73,9 @@ common::Result<Tune> ReadTune(const PlayRequest& request, std::vector<common::No
   if (!image) {
     const std::string_view bytes = tune.bytes;
     if (bytes.substr(0, 4) != "ZXAY") {
-      return common::Failure{name, "is not an AY file (it does not begin with ZXAY); an INI "
-                                   "description is played when its name ends in .INI"};
+      return common::Failure{name,
+                             "is not an AY file (it does not begin with ZXAY); an INI "
+                             "description is played when its name ends in .INI"};
     }
     if (bytes.substr(4, 4) != "EMUL") {
       return common::Failure{name, "is an AY file, but not of the Z80-emulation kind (EMUL)"};
@@ -97,14 +101,14 @@ class WavFile : public Sink {
     if (const auto error = file_.Open(name_)) return Failed(*error);
     return Write(header);
   }
-  common::Failed Write(std::span<const std::int16_t> samples) override { return Write(WavSampleBytes(samples)); }
+  common::Failed Write(std::span<const std::int16_t> samples) override {
+    return Write(WavSampleBytes(samples));
+  }
   common::Failed Finish() override {
     const auto error = file_.Commit(replace_);
     if (!error) return std::nullopt;
     // Made by another program while this one worked: still not replaced.
-    if (!replace_ && io::SaysItExists(*error)) {
-      return common::Failure{name_, "exists; give -f to replace it"};
-    }
+    if (!replace_ && io::SaysItExists(*error)) return common::ExistsFailure(name_);
     return Failed(*error);
   }
 
@@ -123,7 +127,9 @@ class WavFile : public Sink {
 
 class StandardOutput : public Sink {
  public:
-  common::Failed Write(std::span<const std::int16_t> samples) override { return Write(WavSampleBytes(samples)); }
+  common::Failed Write(std::span<const std::int16_t> samples) override {
+    return Write(WavSampleBytes(samples));
+  }
   common::Failed Write(const std::string& bytes) {
     if (const auto error = io::WriteStandardOutput(bytes)) {
       return common::Failure{"-", "cannot write: " + error->text};
@@ -152,29 +158,17 @@ class Speaker : public Sink {
 // a regular file that is none of the files the song was read from.
 common::Failed RefuseOutput(const PlayRequest& request, const Tune& tune) {
   const std::string& output = request.output;
-  if (output == common::kStandardOutput) {
-    if (!io::StandardOutputGoesToTerminal()) return std::nullopt;
-    return common::Failure{"-",
-                           "standard output is a terminal; redirect it, or name a file with -o"};
-  }
-  switch (io::KindAt(output)) {
-    case io::EntryKind::kMissing:
-      return std::nullopt;
-    case io::EntryKind::kFolder:
-      return common::Failure{output, "is a folder; -o names the WAV file itself"};
-    case io::EntryKind::kOther:
-      return common::Failure{output,
-                             "is a link, a device or a FIFO; tunplay replaces only a regular file"};
-    case io::EntryKind::kFile:
-      break;
-  }
+  common::Result<common::OutputPlace> place = common::PlaceOfOutput("tunplay", "WAV file", output);
+  if (!place.ok()) return place.failure();
+  if (place.value() != common::OutputPlace::kRegularFile) return std::nullopt;
   for (const std::string& input : tune.inputs) {
     if (io::IsSameFile(output, input)) {
-      return common::Failure{output, "is " + common::Printable(input) +
-                                         ", which the song is read from; an input is never replaced"};
+      return common::Failure{output,
+                             "is " + common::Printable(input) +
+                                 ", which the song is read from; an input is never replaced"};
     }
   }
-  if (!request.replace) return common::Failure{output, "exists; give -f to replace it"};
+  if (!request.replace) return common::ExistsFailure(output);
   return std::nullopt;
 }
 
@@ -193,7 +187,8 @@ class StatusLine {
       : shown_(shown), head_(std::move(head)), total_(total), rate_(rate) {}
   void Show(std::uint64_t done) {
     if (!shown_) return;
-    const std::string line = "\r" + head_ + "  " + Clock(done, rate_) + " / " + Clock(total_, rate_) + " ";
+    const std::string line =
+        "\r" + head_ + "  " + Clock(done, rate_) + " / " + Clock(total_, rate_) + " ";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }
@@ -226,9 +221,8 @@ common::Failed RunTunplay(const PlayRequest& request,
   }
   const SoundOptions& sound = request.sound;
   const int channels = Channels(sound);
-  const Duration duration =
-      SongDuration(image.Songs[static_cast<std::size_t>(song)].Data, request.length_milliseconds,
-                   sound.rate);
+  const Duration duration = SongDuration(image.Songs[static_cast<std::size_t>(song)].Data,
+                                         request.length_milliseconds, sound.rate);
 
   std::unique_ptr<Sink> sink;
   if (request.output.empty()) {
@@ -238,9 +232,11 @@ common::Failed RunTunplay(const PlayRequest& request,
     sink = std::make_unique<Speaker>(std::move(output.value()));
   } else {
     if (duration.samples > MostWavSamples(channels)) {
-      return common::Failure{request.output, "a WAV file holds at most " +
-                                                 std::to_string(MostWavSamples(channels) / static_cast<std::uint64_t>(sound.rate)) +
-                                                 " seconds at this rate; ask for less with --length"};
+      return common::Failure{
+          request.output,
+          "a WAV file holds at most " +
+              std::to_string(MostWavSamples(channels) / static_cast<std::uint64_t>(sound.rate)) +
+              " seconds at this rate; ask for less with --length"};
     }
     if (common::Failed refused = RefuseOutput(request, tune)) return refused;
     const std::string header = WavHeader(channels, sound.rate, duration.samples);

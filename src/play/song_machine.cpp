@@ -34,14 +34,23 @@ void PlacePlayer(Z80Memory& memory, std::uint16_t init, std::uint16_t interrupt)
   const auto high = [](std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); };
   if (interrupt == 0) {
     const std::uint8_t code[] = {0xF3, 0xCD, low(init), high(init),  // DI; CALL init
-                                 0xED, 0x5E, 0xFB, 0x76,             // loop: IM 2; EI; HALT
+                                 0xED, 0x5E, 0xFB,      0x76,        // loop: IM 2; EI; HALT
                                  0x18, 0xFA};                        // JR loop
     std::copy(std::begin(code), std::end(code), memory.begin() + kPlayerAt);
   } else {
-    const std::uint8_t code[] = {0xF3, 0xCD, low(init), high(init),  // DI; CALL init
-                                 0xED, 0x56, 0xFB, 0x76,             // loop: IM 1; EI; HALT
-                                 0xCD, low(interrupt), high(interrupt),  // CALL interrupt
-                                 0x18, 0xF7};                            // JR loop
+    const std::uint8_t code[] = {0xF3,
+                                 0xCD,
+                                 low(init),
+                                 high(init),  // DI; CALL init
+                                 0xED,
+                                 0x56,
+                                 0xFB,
+                                 0x76,  // loop: IM 1; EI; HALT
+                                 0xCD,
+                                 low(interrupt),
+                                 high(interrupt),  // CALL interrupt
+                                 0x18,
+                                 0xF7};  // JR loop
     std::copy(std::begin(code), std::end(code), memory.begin() + kPlayerAt);
   }
 }

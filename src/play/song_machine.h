@@ -66,9 +66,9 @@ class SongMachine : private Z80Ports, private LevelListener {
 
   // Times are T-states from the start of the current frame (the processor's
   // clock), with 16 bits of fraction.
-  std::int64_t chip_time_ = 0;    // the chip's current tick
-  std::int64_t tick_length_;      // one chip tick
-  std::uint64_t chip_tick_ = 0;   // the chip's count at chip_time_
+  std::int64_t chip_time_ = 0;   // the chip's current tick
+  std::int64_t tick_length_;     // one chip tick
+  std::uint64_t chip_tick_ = 0;  // the chip's count at chip_time_
   bool cpc_ = false;
   std::uint8_t selected_ = 0;
   std::uint8_t ppi_data_ = 0;

@@ -15,8 +15,9 @@ namespace play {
 
 // Gives each block to `take`, which returns false to stop there. Returns
 // false when it was stopped.
-bool RenderSong(SongMachine& machine, const Duration& duration, const SoundOptions& options,
-                const std::function<bool(std::span<const std::int16_t> block, std::uint64_t done)>& take);
+bool RenderSong(
+    SongMachine& machine, const Duration& duration, const SoundOptions& options,
+    const std::function<bool(std::span<const std::int16_t> block, std::uint64_t done)>& take);
 
 // Samples as a WAV file holds them: 16-bit little-endian.
 std::string WavSampleBytes(std::span<const std::int16_t> samples);

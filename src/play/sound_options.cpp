@@ -10,9 +10,15 @@ std::array<std::array<std::int32_t, 2>, kVoices> VoiceWeights(const SoundOptions
   constexpr std::array<std::int32_t, 2> kRight = {32, 224};
   std::array<std::array<std::int32_t, 2>, kVoices> weights{};
   switch (options.stereo) {
-    case Stereo::kAbc: weights = {kLeft, kCentre, kRight, kCentre}; break;
-    case Stereo::kAcb: weights = {kLeft, kRight, kCentre, kCentre}; break;
-    case Stereo::kMono: weights = {kCentre, kCentre, kCentre, kCentre}; break;
+    case Stereo::kAbc:
+      weights = {kLeft, kCentre, kRight, kCentre};
+      break;
+    case Stereo::kAcb:
+      weights = {kLeft, kRight, kCentre, kCentre};
+      break;
+    case Stereo::kMono:
+      weights = {kCentre, kCentre, kCentre, kCentre};
+      break;
   }
   for (std::size_t voice = 0; voice < kVoices; ++voice) {
     if (options.muted[voice]) weights[voice] = {0, 0};

@@ -22,9 +22,7 @@ struct SoundOptions {
   std::array<bool, kVoices> muted{};
 };
 
-inline int Channels(const SoundOptions& options) {
-  return options.stereo == Stereo::kMono ? 1 : 2;
-}
+inline int Channels(const SoundOptions& options) { return options.stereo == Stereo::kMono ? 1 : 2; }
 
 // Each voice's share of each channel, 256 being the whole; muted voices
 // have none. The three chip voices at their loudest fill 3/4 of the range,

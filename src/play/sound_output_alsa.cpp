@@ -21,7 +21,8 @@ class AlsaOutput : public SoundOutput {
 
   common::Failed Write(std::span<const std::int16_t> samples) override {
     const std::int16_t* at = samples.data();
-    auto frames = static_cast<snd_pcm_sframes_t>(samples.size() / static_cast<std::size_t>(channels_));
+    auto frames =
+        static_cast<snd_pcm_sframes_t>(samples.size() / static_cast<std::size_t>(channels_));
     while (frames > 0) {
       snd_pcm_sframes_t written = snd_pcm_writei(pcm_, at, static_cast<snd_pcm_uframes_t>(frames));
       if (written < 0) written = snd_pcm_recover(pcm_, static_cast<int>(written), 1);
@@ -59,8 +60,8 @@ common::Result<std::unique_ptr<SoundOutput>> OpenSoundOutput(const std::string& 
   int error = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
   if (error >= 0) {
     error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
-                               static_cast<unsigned>(channels), static_cast<unsigned>(rate),
-                               1, kLatencyMicroseconds);
+                               static_cast<unsigned>(channels), static_cast<unsigned>(rate), 1,
+                               kLatencyMicroseconds);
     if (error < 0) snd_pcm_close(pcm);
   }
   if (error < 0) {

@@ -5,8 +5,9 @@ namespace play {
 
 common::Result<std::unique_ptr<SoundOutput>> OpenSoundOutput(const std::string&, int, int) {
   return common::Failure{
-      "", "no sound output: this tunplay was built without one; write the song to a WAV file "
-          "with -o OUT.wav instead"};
+      "",
+      "no sound output: this tunplay was built without one; write the song to a WAV file "
+      "with -o OUT.wav instead"};
 }
 
 }  // namespace play

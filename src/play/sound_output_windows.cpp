@@ -1,7 +1,7 @@
 // The waveOut API: a few buffers queued, each written when the device hands
 // it back (an event says so).
-#include <windows.h>
 #include <mmsystem.h>
+#include <windows.h>
 
 #include <array>
 #include <cstdlib>
@@ -27,7 +27,8 @@ class WaveOutput : public SoundOutput {
   ~WaveOutput() override {
     waveOutReset(out_);
     for (WAVEHDR& header : headers_) {
-      if ((header.dwFlags & WHDR_PREPARED) != 0) waveOutUnprepareHeader(out_, &header, sizeof header);
+      if ((header.dwFlags & WHDR_PREPARED) != 0)
+        waveOutUnprepareHeader(out_, &header, sizeof header);
     }
     waveOutClose(out_);
     CloseHandle(done_);
@@ -79,8 +80,8 @@ common::Result<std::unique_ptr<SoundOutput>> OpenSoundOutput(const std::string& 
     char* end = nullptr;
     const unsigned long number = std::strtoul(device.c_str(), &end, 10);
     if (*end != '\0') {
-      return common::Failure{"", "--device takes a sound device's number on Windows, not '" +
-                                     device + "'"};
+      return common::Failure{
+          "", "--device takes a sound device's number on Windows, not '" + device + "'"};
     }
     id = static_cast<UINT>(number);
   }
@@ -93,8 +94,8 @@ common::Result<std::unique_ptr<SoundOutput>> OpenSoundOutput(const std::string& 
   format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
   HANDLE done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   HWAVEOUT out = nullptr;
-  const MMRESULT result = waveOutOpen(&out, id, &format, reinterpret_cast<DWORD_PTR>(done), 0,
-                                      CALLBACK_EVENT);
+  const MMRESULT result =
+      waveOutOpen(&out, id, &format, reinterpret_cast<DWORD_PTR>(done), 0, CALLBACK_EVENT);
   if (result != MMSYSERR_NOERROR) {
     CloseHandle(done);
     return common::Failure{"", "no sound output: " + Said(result) +

@@ -17,7 +17,8 @@ struct FlagTables {
       const auto flags = static_cast<std::uint8_t>((value & (kFlagS | kFlag5 | kFlag3)) |
                                                    (value == 0 ? kFlagZ : 0));
       sz53[static_cast<std::size_t>(value)] = flags;
-      sz53p[static_cast<std::size_t>(value)] = static_cast<std::uint8_t>(flags | ((ones & 1) == 0 ? kFlagPV : 0));
+      sz53p[static_cast<std::size_t>(value)] =
+          static_cast<std::uint8_t>(flags | ((ones & 1) == 0 ? kFlagPV : 0));
     }
   }
 };
@@ -81,36 +82,61 @@ std::uint16_t& Z80::IndexPair() {
 template <Z80::Index kIndex>
 std::uint8_t Z80::Get8(int r) {
   switch (r) {
-    case 0: return High(regs_.bc);
-    case 1: return Low(regs_.bc);
-    case 2: return High(regs_.de);
-    case 3: return Low(regs_.de);
-    case 4: return High(IndexPair<kIndex>());
-    case 5: return Low(IndexPair<kIndex>());
-    default: return regs_.a;
+    case 0:
+      return High(regs_.bc);
+    case 1:
+      return Low(regs_.bc);
+    case 2:
+      return High(regs_.de);
+    case 3:
+      return Low(regs_.de);
+    case 4:
+      return High(IndexPair<kIndex>());
+    case 5:
+      return Low(IndexPair<kIndex>());
+    default:
+      return regs_.a;
   }
 }
 
 template <Z80::Index kIndex>
 void Z80::Set8(int r, std::uint8_t value) {
   switch (r) {
-    case 0: SetHigh(regs_.bc, value); break;
-    case 1: SetLow(regs_.bc, value); break;
-    case 2: SetHigh(regs_.de, value); break;
-    case 3: SetLow(regs_.de, value); break;
-    case 4: SetHigh(IndexPair<kIndex>(), value); break;
-    case 5: SetLow(IndexPair<kIndex>(), value); break;
-    default: regs_.a = value; break;
+    case 0:
+      SetHigh(regs_.bc, value);
+      break;
+    case 1:
+      SetLow(regs_.bc, value);
+      break;
+    case 2:
+      SetHigh(regs_.de, value);
+      break;
+    case 3:
+      SetLow(regs_.de, value);
+      break;
+    case 4:
+      SetHigh(IndexPair<kIndex>(), value);
+      break;
+    case 5:
+      SetLow(IndexPair<kIndex>(), value);
+      break;
+    default:
+      regs_.a = value;
+      break;
   }
 }
 
 // BC, DE, HL (or the index register), SP by their 2-bit number.
 std::uint16_t& Z80::Pair(int p, std::uint16_t& hl_like) {
   switch (p) {
-    case 0: return regs_.bc;
-    case 1: return regs_.de;
-    case 2: return hl_like;
-    default: return regs_.sp;
+    case 0:
+      return regs_.bc;
+    case 1:
+      return regs_.de;
+    case 2:
+      return hl_like;
+    default:
+      return regs_.sp;
   }
 }
 
@@ -138,9 +164,9 @@ void Z80::Alu(int operation, std::uint8_t value) {
     case 7:  // CP: bits 5 and 3 from the operand, not the result
       result = a - value - (operation == 3 ? carry : 0);
       regs_.f = static_cast<std::uint8_t>(
-          (operation == 7 ? (kFlags.sz53[result & 0xFF] & (kFlagS | kFlagZ)) |
-                                (value & (kFlag5 | kFlag3))
-                          : kFlags.sz53[result & 0xFF]) |
+          (operation == 7
+               ? (kFlags.sz53[result & 0xFF] & (kFlagS | kFlagZ)) | (value & (kFlag5 | kFlag3))
+               : kFlags.sz53[result & 0xFF]) |
           ((result >> 8) & kFlagC) | kFlagN | ((a ^ value ^ result) & kFlagH) |
           (((a ^ value) & (a ^ result) & 0x80) >> 5));
       if (operation != 7) regs_.a = static_cast<std::uint8_t>(result);
@@ -183,14 +209,38 @@ std::uint8_t Z80::Rotate(int operation, std::uint8_t byte_in) {
   unsigned result = 0;
   unsigned carry_out = 0;
   switch (operation) {
-    case 0: result = (value << 1) | (value >> 7); carry_out = value >> 7; break;
-    case 1: result = (value >> 1) | (value << 7); carry_out = value & 1; break;
-    case 2: result = (value << 1) | carry_in; carry_out = value >> 7; break;
-    case 3: result = (value >> 1) | (carry_in << 7); carry_out = value & 1; break;
-    case 4: result = value << 1; carry_out = value >> 7; break;
-    case 5: result = (value >> 1) | (value & 0x80); carry_out = value & 1; break;
-    case 6: result = (value << 1) | 1; carry_out = value >> 7; break;
-    default: result = value >> 1; carry_out = value & 1; break;
+    case 0:
+      result = (value << 1) | (value >> 7);
+      carry_out = value >> 7;
+      break;
+    case 1:
+      result = (value >> 1) | (value << 7);
+      carry_out = value & 1;
+      break;
+    case 2:
+      result = (value << 1) | carry_in;
+      carry_out = value >> 7;
+      break;
+    case 3:
+      result = (value >> 1) | (carry_in << 7);
+      carry_out = value & 1;
+      break;
+    case 4:
+      result = value << 1;
+      carry_out = value >> 7;
+      break;
+    case 5:
+      result = (value >> 1) | (value & 0x80);
+      carry_out = value & 1;
+      break;
+    case 6:
+      result = (value << 1) | 1;
+      carry_out = value >> 7;
+      break;
+    default:
+      result = value >> 1;
+      carry_out = value & 1;
+      break;
   }
   const auto byte = static_cast<std::uint8_t>(result);
   regs_.f = static_cast<std::uint8_t>(kFlags.sz53p[byte] | carry_out);
@@ -199,19 +249,17 @@ std::uint8_t Z80::Rotate(int operation, std::uint8_t byte_in) {
 
 void Z80::Bit(int bit, std::uint8_t value, std::uint8_t undocumented) {
   const bool set = (value & (1 << bit)) != 0;
-  regs_.f = static_cast<std::uint8_t>((regs_.f & kFlagC) | kFlagH |
-                                      (undocumented & (kFlag5 | kFlag3)) |
-                                      (set ? 0 : kFlagZ | kFlagPV) |
-                                      (bit == 7 && set ? kFlagS : 0));
+  regs_.f =
+      static_cast<std::uint8_t>((regs_.f & kFlagC) | kFlagH | (undocumented & (kFlag5 | kFlag3)) |
+                                (set ? 0 : kFlagZ | kFlagPV) | (bit == 7 && set ? kFlagS : 0));
 }
 
 std::uint16_t Z80::Add16(std::uint16_t to, std::uint16_t value) {
   const unsigned result = unsigned{to} + value;
   regs_.wz = static_cast<std::uint16_t>(to + 1);
-  regs_.f = static_cast<std::uint8_t>((regs_.f & (kFlagS | kFlagZ | kFlagPV)) |
-                                      ((result >> 8) & (kFlag5 | kFlag3)) |
-                                      (((to ^ value ^ result) >> 8) & kFlagH) |
-                                      ((result >> 16) & kFlagC));
+  regs_.f = static_cast<std::uint8_t>(
+      (regs_.f & (kFlagS | kFlagZ | kFlagPV)) | ((result >> 8) & (kFlag5 | kFlag3)) |
+      (((to ^ value ^ result) >> 8) & kFlagH) | ((result >> 16) & kFlagC));
   return static_cast<std::uint16_t>(result);
 }
 
@@ -219,11 +267,10 @@ void Z80::Adc16(std::uint16_t value) {
   const unsigned hl = regs_.hl;
   const unsigned result = hl + value + (regs_.f & kFlagC);
   regs_.wz = static_cast<std::uint16_t>(hl + 1);
-  regs_.f = static_cast<std::uint8_t>(((result >> 8) & (kFlagS | kFlag5 | kFlag3)) |
-                                      ((result & 0xFFFF) == 0 ? kFlagZ : 0) |
-                                      (((hl ^ value ^ result) >> 8) & kFlagH) |
-                                      (((hl ^ ~unsigned{value}) & (hl ^ result) & 0x8000) >> 13) |
-                                      ((result >> 16) & kFlagC));
+  regs_.f = static_cast<std::uint8_t>(
+      ((result >> 8) & (kFlagS | kFlag5 | kFlag3)) | ((result & 0xFFFF) == 0 ? kFlagZ : 0) |
+      (((hl ^ value ^ result) >> 8) & kFlagH) |
+      (((hl ^ ~unsigned{value}) & (hl ^ result) & 0x8000) >> 13) | ((result >> 16) & kFlagC));
   regs_.hl = static_cast<std::uint16_t>(result);
 }
 
@@ -231,11 +278,10 @@ void Z80::Sbc16(std::uint16_t value) {
   const unsigned hl = regs_.hl;
   const unsigned result = hl - value - (regs_.f & kFlagC);
   regs_.wz = static_cast<std::uint16_t>(hl + 1);
-  regs_.f = static_cast<std::uint8_t>(((result >> 8) & (kFlagS | kFlag5 | kFlag3)) |
-                                      ((result & 0xFFFF) == 0 ? kFlagZ : 0) | kFlagN |
-                                      (((hl ^ value ^ result) >> 8) & kFlagH) |
-                                      (((hl ^ value) & (hl ^ result) & 0x8000) >> 13) |
-                                      ((result >> 16) & kFlagC));
+  regs_.f = static_cast<std::uint8_t>(
+      ((result >> 8) & (kFlagS | kFlag5 | kFlag3)) | ((result & 0xFFFF) == 0 ? kFlagZ : 0) |
+      kFlagN | (((hl ^ value ^ result) >> 8) & kFlagH) |
+      (((hl ^ value) & (hl ^ result) & 0x8000) >> 13) | ((result >> 16) & kFlagC));
   regs_.hl = static_cast<std::uint16_t>(result);
 }
 
@@ -262,9 +308,9 @@ void Z80::BlockLoad(int step) {
   regs_.de = static_cast<std::uint16_t>(regs_.de + step);
   --regs_.bc;
   const unsigned n = value + regs_.a;
-  regs_.f = static_cast<std::uint8_t>((regs_.f & (kFlagS | kFlagZ | kFlagC)) |
-                                      (regs_.bc != 0 ? kFlagPV : 0) | (n & kFlag3) |
-                                      ((n << 4) & kFlag5));
+  regs_.f =
+      static_cast<std::uint8_t>((regs_.f & (kFlagS | kFlagZ | kFlagC)) |
+                                (regs_.bc != 0 ? kFlagPV : 0) | (n & kFlag3) | ((n << 4) & kFlag5));
 }
 
 void Z80::BlockCompare(int step) {
@@ -275,10 +321,9 @@ void Z80::BlockCompare(int step) {
   --regs_.bc;
   const unsigned half = (regs_.a ^ value ^ result) & kFlagH;
   const unsigned n = result - (half != 0 ? 1 : 0);
-  regs_.f = static_cast<std::uint8_t>((regs_.f & kFlagC) | kFlagN |
-                                      (kFlags.sz53[result & 0xFF] & (kFlagS | kFlagZ)) | half |
-                                      (regs_.bc != 0 ? kFlagPV : 0) | (n & kFlag3) |
-                                      ((n << 4) & kFlag5));
+  regs_.f = static_cast<std::uint8_t>(
+      (regs_.f & kFlagC) | kFlagN | (kFlags.sz53[result & 0xFF] & (kFlagS | kFlagZ)) | half |
+      (regs_.bc != 0 ? kFlagPV : 0) | (n & kFlag3) | ((n << 4) & kFlag5));
 }
 
 void Z80::BlockIn(int step) {
@@ -289,10 +334,9 @@ void Z80::BlockIn(int step) {
   SetHigh(regs_.bc, b);
   regs_.hl = static_cast<std::uint16_t>(regs_.hl + step);
   const unsigned k = value + ((Low(regs_.bc) + step) & 0xFF);
-  regs_.f = static_cast<std::uint8_t>(((value & 0x80) != 0 ? kFlagN : 0) |
-                                      (k > 0xFF ? kFlagH | kFlagC : 0) |
-                                      (EvenParity(static_cast<int>((k & 7) ^ b)) ? kFlagPV : 0) |
-                                      kFlags.sz53[b]);
+  regs_.f = static_cast<std::uint8_t>(
+      ((value & 0x80) != 0 ? kFlagN : 0) | (k > 0xFF ? kFlagH | kFlagC : 0) |
+      (EvenParity(static_cast<int>((k & 7) ^ b)) ? kFlagPV : 0) | kFlags.sz53[b]);
 }
 
 void Z80::BlockOut(int step) {
@@ -303,10 +347,9 @@ void Z80::BlockOut(int step) {
   ports_.Out(regs_.bc, value);
   regs_.hl = static_cast<std::uint16_t>(regs_.hl + step);
   const unsigned k = value + Low(regs_.hl);
-  regs_.f = static_cast<std::uint8_t>(((value & 0x80) != 0 ? kFlagN : 0) |
-                                      (k > 0xFF ? kFlagH | kFlagC : 0) |
-                                      (EvenParity(static_cast<int>((k & 7) ^ b)) ? kFlagPV : 0) |
-                                      kFlags.sz53[b]);
+  regs_.f = static_cast<std::uint8_t>(
+      ((value & 0x80) != 0 ? kFlagN : 0) | (k > 0xFF ? kFlagH | kFlagC : 0) |
+      (EvenParity(static_cast<int>((k & 7) ^ b)) ? kFlagPV : 0) | kFlags.sz53[b]);
 }
 
 int Z80::Step() {
@@ -424,7 +467,8 @@ inline int Z80::Op() {
       switch (z) {
         case 0:
           switch (y) {
-            case 0: return 4;
+            case 0:
+              return 4;
             case 1: {
               const std::uint16_t af = static_cast<std::uint16_t>((regs_.a << 8) | regs_.f);
               regs_.a = High(regs_.af2);
@@ -552,9 +596,9 @@ inline int Z80::Op() {
                                                   (regs_.a & (kFlag5 | kFlag3)) | kFlagC);
               return 4;
             default:
-              regs_.f = static_cast<std::uint8_t>(
-                  (regs_.f & (kFlagS | kFlagZ | kFlagPV)) | (regs_.a & (kFlag5 | kFlag3)) |
-                  ((regs_.f & kFlagC) != 0 ? kFlagH : kFlagC));
+              regs_.f = static_cast<std::uint8_t>((regs_.f & (kFlagS | kFlagZ | kFlagPV)) |
+                                                  (regs_.a & (kFlag5 | kFlag3)) |
+                                                  ((regs_.f & kFlagC) != 0 ? kFlagH : kFlagC));
               return 4;
           }
       }
@@ -691,18 +735,34 @@ int Z80::Prefixed(std::uint8_t op) {
     const std::uint16_t address = regs_.hl;
     const std::uint8_t value = memory_[address];
     switch (x) {
-      case 0: memory_[address] = Rotate(y, value); return 15;
-      case 1: Bit(y, value, High(regs_.wz)); return 12;
-      case 2: memory_[address] = static_cast<std::uint8_t>(value & ~(1 << y)); return 15;
-      default: memory_[address] = static_cast<std::uint8_t>(value | (1 << y)); return 15;
+      case 0:
+        memory_[address] = Rotate(y, value);
+        return 15;
+      case 1:
+        Bit(y, value, High(regs_.wz));
+        return 12;
+      case 2:
+        memory_[address] = static_cast<std::uint8_t>(value & ~(1 << y));
+        return 15;
+      default:
+        memory_[address] = static_cast<std::uint8_t>(value | (1 << y));
+        return 15;
     }
   }
   const std::uint8_t value = Get8<Index::kHL>(z);
   switch (x) {
-    case 0: Set8<Index::kHL>(z, Rotate(y, value)); break;
-    case 1: Bit(y, value, value); break;
-    case 2: Set8<Index::kHL>(z, static_cast<std::uint8_t>(value & ~(1 << y))); break;
-    default: Set8<Index::kHL>(z, static_cast<std::uint8_t>(value | (1 << y))); break;
+    case 0:
+      Set8<Index::kHL>(z, Rotate(y, value));
+      break;
+    case 1:
+      Bit(y, value, value);
+      break;
+    case 2:
+      Set8<Index::kHL>(z, static_cast<std::uint8_t>(value & ~(1 << y)));
+      break;
+    default:
+      Set8<Index::kHL>(z, static_cast<std::uint8_t>(value | (1 << y)));
+      break;
   }
   return 8;
 }
@@ -717,10 +777,18 @@ int Z80::IndexedBits(std::uint16_t address, std::uint8_t op) {
   const std::uint8_t value = memory_[address];
   std::uint8_t result = 0;
   switch (x) {
-    case 0: result = Rotate(y, value); break;
-    case 1: Bit(y, value, High(address)); return 20;
-    case 2: result = static_cast<std::uint8_t>(value & ~(1 << y)); break;
-    default: result = static_cast<std::uint8_t>(value | (1 << y)); break;
+    case 0:
+      result = Rotate(y, value);
+      break;
+    case 1:
+      Bit(y, value, High(address));
+      return 20;
+    case 2:
+      result = static_cast<std::uint8_t>(value & ~(1 << y));
+      break;
+    default:
+      result = static_cast<std::uint8_t>(value | (1 << y));
+      break;
   }
   memory_[address] = result;
   if (z != 6) Set8<Index::kHL>(z, result);
@@ -738,10 +806,22 @@ int Z80::Extended(std::uint8_t op) {
     const bool repeat = y >= 6;
     bool again = false;
     switch (z) {
-      case 0: BlockLoad(step); again = regs_.bc != 0; break;
-      case 1: BlockCompare(step); again = regs_.bc != 0 && (regs_.f & kFlagZ) == 0; break;
-      case 2: BlockIn(step); again = High(regs_.bc) != 0; break;
-      default: BlockOut(step); again = High(regs_.bc) != 0; break;
+      case 0:
+        BlockLoad(step);
+        again = regs_.bc != 0;
+        break;
+      case 1:
+        BlockCompare(step);
+        again = regs_.bc != 0 && (regs_.f & kFlagZ) == 0;
+        break;
+      case 2:
+        BlockIn(step);
+        again = High(regs_.bc) != 0;
+        break;
+      default:
+        BlockOut(step);
+        again = High(regs_.bc) != 0;
+        break;
     }
     if (!repeat || !again) return 16;
     regs_.pc = static_cast<std::uint16_t>(regs_.pc - 2);
@@ -795,8 +875,12 @@ int Z80::Extended(std::uint8_t op) {
     }
     default:
       switch (y) {
-        case 0: regs_.i = regs_.a; return 9;
-        case 1: regs_.r = regs_.a; return 9;
+        case 0:
+          regs_.i = regs_.a;
+          return 9;
+        case 1:
+          regs_.r = regs_.a;
+          return 9;
         case 2:
         case 3:
           regs_.a = y == 2 ? regs_.i : regs_.r;

@@ -100,9 +100,9 @@ class Z80 {
   void Set8(int r, std::uint8_t value);
   std::uint16_t& Pair(int p, std::uint16_t& hl_like);
 
-  int Prefixed(std::uint8_t op);  // after CB
+  int Prefixed(std::uint8_t op);                            // after CB
   int IndexedBits(std::uint16_t address, std::uint8_t op);  // DD CB d op
-  int Extended(std::uint8_t op);  // after ED
+  int Extended(std::uint8_t op);                            // after ED
 
   void Alu(int operation, std::uint8_t value);
   std::uint8_t Inc8(std::uint8_t value);

@@ -3,7 +3,7 @@
 #include "stitch/stitch_run.h"
 
 #include "common/command_line.h"
-#include "io/terminal.h"
+#include "common/output_place.h"
 #include "io/whole_files.h"
 #include "stitch/stitch_inputs.h"
 
@@ -15,22 +15,9 @@ namespace {
 common::Failed RefuseOutput(const StitchRequest& request, const std::string& output,
                             const std::map<std::string, std::string>& bins) {
   const std::string& ini_name = request.ini_name;
-  if (output == common::kStandardOutput) {
-    if (!io::StandardOutputGoesToTerminal()) return std::nullopt;
-    return common::Failure{"-",
-                           "standard output is a terminal; redirect it, or name a file with -o"};
-  }
-  switch (io::KindAt(output)) {
-    case io::EntryKind::kMissing:
-      return std::nullopt;
-    case io::EntryKind::kFolder:
-      return common::Failure{output, "is a folder; -o names the AY file itself"};
-    case io::EntryKind::kOther:
-      return common::Failure{
-          output, "is a link, a device or a FIFO; tunstitch replaces only a regular file"};
-    case io::EntryKind::kFile:
-      break;
-  }
+  common::Result<common::OutputPlace> place = common::PlaceOfOutput("tunstitch", "AY file", output);
+  if (!place.ok()) return place.failure();
+  if (place.value() != common::OutputPlace::kRegularFile) return std::nullopt;
   if (io::IsSameFile(output, ini_name)) {
     return common::Failure{output, "is the INI file itself; it is never replaced"};
   }
@@ -40,19 +27,18 @@ common::Failed RefuseOutput(const StitchRequest& request, const std::string& out
           output, "is the BIN file " + bin + " of " + ini_name + "; an input is never replaced"};
     }
   }
-  if (!request.replace) return common::Failure{output, "exists; give -f to replace it"};
+  if (!request.replace) return common::ExistsFailure(output);
   return std::nullopt;
 }
 
 common::Failed Write(const StitchRequest& request, const std::string& output,
                      const std::string& file) {
-  const auto error = output == common::kStandardOutput ? io::WriteStandardOutput(file)
-                                               : io::WriteWholeFile(output, file, request.replace);
+  const auto error = output == common::kStandardOutput
+                         ? io::WriteStandardOutput(file)
+                         : io::WriteWholeFile(output, file, request.replace);
   if (!error) return std::nullopt;
   // Made by another program while this one worked: still not replaced.
-  if (!request.replace && io::SaysItExists(*error)) {
-    return common::Failure{output, "exists; give -f to replace it"};
-  }
+  if (!request.replace && io::SaysItExists(*error)) return common::ExistsFailure(output);
   return common::Failure{output, "cannot write: " + error->text};
 }
 

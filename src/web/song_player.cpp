@@ -56,7 +56,8 @@ class SongPlayer {
   // The next frames (at most `frames`; none at the end) as stereo floats.
   val render(int frames) {
     const std::uint64_t left = duration_.samples - done_;
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, static_cast<std::uint64_t>(frames)));
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(left, static_cast<std::uint64_t>(frames)));
     std::vector<std::int16_t> samples(count * 2);
     machine_->Render(samples);
     play::ApplyFade(samples, 2, done_, duration_);
@@ -101,11 +102,13 @@ val WavFile(const val& array, int song, int rate) {
   std::string wav = play::WavHeader(2, rate, duration.samples);
   wav.reserve(wav.size() + static_cast<std::size_t>(duration.samples) * 4);
   play::SongMachine machine(*image, bytes, song, options);
-  play::RenderSong(machine, duration, options, [&wav](std::span<const std::int16_t> block, std::uint64_t) {
-    wav += play::WavSampleBytes(block);
-    return true;
-  });
-  return val(emscripten::typed_memory_view(wav.size(), reinterpret_cast<const std::uint8_t*>(wav.data())))
+  play::RenderSong(machine, duration, options,
+                   [&wav](std::span<const std::int16_t> block, std::uint64_t) {
+                     wav += play::WavSampleBytes(block);
+                     return true;
+                   });
+  return val(emscripten::typed_memory_view(wav.size(),
+                                           reinterpret_cast<const std::uint8_t*>(wav.data())))
       .call<val>("slice");
 }
 

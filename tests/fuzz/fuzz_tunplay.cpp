@@ -20,7 +20,8 @@ void Require(bool condition) {
 std::vector<std::int16_t> Second(const ay::TAyImage& image, const std::string& file, int song,
                                  const play::SoundOptions& options) {
   play::SongMachine machine(image, file, song, options);
-  std::vector<std::int16_t> samples(static_cast<std::size_t>(options.rate * play::Channels(options)));
+  std::vector<std::int16_t> samples(
+      static_cast<std::size_t>(options.rate * play::Channels(options)));
   machine.Render(samples);
   return samples;
 }

@@ -27,7 +27,8 @@ class Recorder : public play::LevelListener {
 
 play::AyChip ChipWith(const std::vector<std::pair<int, int>>& writes, Recorder& recorder) {
   play::AyChip chip;
-  for (const auto& [reg, value] : writes) chip.Write(reg, static_cast<std::uint8_t>(value), recorder);
+  for (const auto& [reg, value] : writes)
+    chip.Write(reg, static_cast<std::uint8_t>(value), recorder);
   return chip;
 }
 
@@ -58,13 +59,13 @@ TEST_P(TonePeriod, EdgesComeEveryPeriodTicks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chip, TonePeriod,
-    testing::Values(ToneCase{"p28", 28, 0, 28}, ToneCase{"p0x123", 0x23, 0x01, 0x123},
-                    ToneCase{"p0xFFF", 0xFF, 0x0F, 0xFFF},
-                    ToneCase{"coarse_high_bits_ignored", 0x10, 0xF2, 0x210},
-                    ToneCase{"p0_as_p1", 0, 0, 1}),
-    [](const auto& test_case) { return test_case.param.name; });
+INSTANTIATE_TEST_SUITE_P(Chip, TonePeriod,
+                         testing::Values(ToneCase{"p28", 28, 0, 28},
+                                         ToneCase{"p0x123", 0x23, 0x01, 0x123},
+                                         ToneCase{"p0xFFF", 0xFF, 0x0F, 0xFFF},
+                                         ToneCase{"coarse_high_bits_ignored", 0x10, 0xF2, 0x210},
+                                         ToneCase{"p0_as_p1", 0, 0, 1}),
+                         [](const auto& test_case) { return test_case.param.name; });
 
 TEST(Chip, VolumeStepsGiveTheMeasuredLevels) {
   // Tone and noise off: the voice holds its volume's level.
@@ -76,7 +77,8 @@ TEST(Chip, VolumeStepsGiveTheMeasuredLevels) {
   // The curve rises about 3 dB a step near the top, and step 15 is full.
   EXPECT_EQ(play::LevelOfStep(15), play::kFullLevel);
   EXPECT_EQ(play::LevelOfStep(0), 0);
-  for (int step = 1; step < 16; ++step) EXPECT_LT(play::LevelOfStep(step - 1), play::LevelOfStep(step));
+  for (int step = 1; step < 16; ++step)
+    EXPECT_LT(play::LevelOfStep(step - 1), play::LevelOfStep(step));
   EXPECT_NEAR(static_cast<double>(play::LevelOfStep(13)) / play::LevelOfStep(15), 0.652, 0.01);
   EXPECT_NEAR(static_cast<double>(play::LevelOfStep(7)) / play::LevelOfStep(15), 0.112, 0.01);
 }
@@ -105,7 +107,8 @@ TEST_P(EnvelopeShape, StepsThroughItsCycles) {
   const ShapeCase& shape = GetParam();
   Recorder recorder;
   // Envelope period 1: a step every 2 ticks.
-  play::AyChip chip = ChipWith({{11, 1}, {12, 0}, {7, 0x3F}, {8, 0x10}, {13, shape.shape}}, recorder);
+  play::AyChip chip =
+      ChipWith({{11, 1}, {12, 0}, {7, 0x3F}, {8, 0x10}, {13, shape.shape}}, recorder);
   std::vector<int> levels = {chip.Level(0)};
   for (int step = 1; step < 48; ++step) {
     chip.Advance(2, recorder);
@@ -119,21 +122,21 @@ const std::string kUp = "0123456789abcdef";
 const std::string kLow(32, '0');
 const std::string kHigh(32, 'f');
 
-INSTANTIATE_TEST_SUITE_P(
-    Chip, EnvelopeShape,
-    testing::Values(ShapeCase{"s0_decay_then_low", 0, kDown + kLow},
-                    ShapeCase{"s3_decay_then_low", 3, kDown + kLow},
-                    ShapeCase{"s4_attack_then_low", 4, kUp + kLow},
-                    ShapeCase{"s7_attack_then_low", 7, kUp + kLow},
-                    ShapeCase{"s8_saw_down", 8, kDown + kDown + kDown},
-                    ShapeCase{"s9_decay_hold_low", 9, kDown + kLow},
-                    ShapeCase{"s10_triangle_down_first", 10, kDown + kUp + kDown},
-                    ShapeCase{"s11_decay_hold_high", 11, kDown + kHigh},
-                    ShapeCase{"s12_saw_up", 12, kUp + kUp + kUp},
-                    ShapeCase{"s13_attack_hold_high", 13, kUp + kHigh},
-                    ShapeCase{"s14_triangle_up_first", 14, kUp + kDown + kUp},
-                    ShapeCase{"s15_attack_hold_low", 15, kUp + kLow}),
-    [](const auto& test_case) { return test_case.param.name; });
+INSTANTIATE_TEST_SUITE_P(Chip, EnvelopeShape,
+                         testing::Values(ShapeCase{"s0_decay_then_low", 0, kDown + kLow},
+                                         ShapeCase{"s3_decay_then_low", 3, kDown + kLow},
+                                         ShapeCase{"s4_attack_then_low", 4, kUp + kLow},
+                                         ShapeCase{"s7_attack_then_low", 7, kUp + kLow},
+                                         ShapeCase{"s8_saw_down", 8, kDown + kDown + kDown},
+                                         ShapeCase{"s9_decay_hold_low", 9, kDown + kLow},
+                                         ShapeCase{"s10_triangle_down_first", 10,
+                                                   kDown + kUp + kDown},
+                                         ShapeCase{"s11_decay_hold_high", 11, kDown + kHigh},
+                                         ShapeCase{"s12_saw_up", 12, kUp + kUp + kUp},
+                                         ShapeCase{"s13_attack_hold_high", 13, kUp + kHigh},
+                                         ShapeCase{"s14_triangle_up_first", 14, kUp + kDown + kUp},
+                                         ShapeCase{"s15_attack_hold_low", 15, kUp + kLow}),
+                         [](const auto& test_case) { return test_case.param.name; });
 
 TEST(Chip, EnvelopePeriodSetsTheStepLength) {
   Recorder recorder;

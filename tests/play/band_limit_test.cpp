@@ -75,17 +75,15 @@ TEST(BandLimit, AToneNear4kHzLeavesNoAliasWithin60dB) {
   const double bin_hz = static_cast<double>(kRate) / static_cast<double>(samples.size());
   const double fundamental_hz = 1773450.0 / (16 * kPeriod);
   const auto bin_of = [bin_hz](double hz) { return static_cast<long>(std::lround(hz / bin_hz)); };
-  const double fundamental =
-      *std::max_element(spectrum.begin() + bin_of(fundamental_hz) - 8,
-                        spectrum.begin() + bin_of(fundamental_hz) + 8);
+  const double fundamental = *std::max_element(spectrum.begin() + bin_of(fundamental_hz) - 8,
+                                               spectrum.begin() + bin_of(fundamental_hz) + 8);
   // Everything else but the harmonics below the Nyquist frequency (odd
   // ones, 3 and 5) and the DC the high-pass leaves is alias.
   double worst = 0;
   long worst_bin = 0;
   for (long bin = bin_of(40); bin < static_cast<long>(spectrum.size()); ++bin) {
     const double harmonic = std::round(static_cast<double>(bin) * bin_hz / fundamental_hz);
-    if (harmonic >= 1 && harmonic <= 5 &&
-        std::abs(bin - bin_of(harmonic * fundamental_hz)) < 12) {
+    if (harmonic >= 1 && harmonic <= 5 && std::abs(bin - bin_of(harmonic * fundamental_hz)) < 12) {
       continue;
     }
     if (spectrum[static_cast<std::size_t>(bin)] > worst) {

@@ -25,7 +25,8 @@ struct Song {
   }
 };
 
-std::vector<std::int16_t> Render(const Song& song, double seconds, play::SoundOptions options = {}) {
+std::vector<std::int16_t> Render(const Song& song, double seconds,
+                                 play::SoundOptions options = {}) {
   options.stereo = play::Stereo::kMono;
   play::SongMachine machine(song.image, song.file, 0, options);
   std::vector<std::int16_t> samples(static_cast<std::size_t>(seconds * options.rate));
@@ -35,7 +36,8 @@ std::vector<std::int16_t> Render(const Song& song, double seconds, play::SoundOp
 
 double Rms(const std::vector<std::int16_t>& samples, std::size_t from = 0) {
   double sum = 0;
-  for (std::size_t i = from; i < samples.size(); ++i) sum += static_cast<double>(samples[i]) * samples[i];
+  for (std::size_t i = from; i < samples.size(); ++i)
+    sum += static_cast<double>(samples[i]) * samples[i];
   return std::sqrt(sum / static_cast<double>(samples.size() - from));
 }
 
@@ -43,7 +45,8 @@ double Rms(const std::vector<std::int16_t>& samples, std::size_t from = 0) {
 double Frequency(const std::vector<std::int16_t>& samples, int rate) {
   int crossings = 0;
   const std::size_t from = samples.size() / 4;
-  for (std::size_t i = from + 1; i < samples.size(); ++i) crossings += samples[i - 1] < 0 && samples[i] >= 0;
+  for (std::size_t i = from + 1; i < samples.size(); ++i)
+    crossings += samples[i - 1] < 0 && samples[i] >= 0;
   return crossings * rate / static_cast<double>(samples.size() - from);
 }
 
@@ -103,9 +106,9 @@ TEST(SongMachine, WithoutAnInterruptRoutineThePlayerLoopsInIm2) {
 
 TEST(SongMachine, CallsTheInterruptRoutineFiftyTimesASecond) {
   // The routine counts its calls at #9000.
-  const fixture::Bytes code = {0xC9,                    // init: RET
-                               0x21, 0x00, 0x90,        // interrupt: LD HL,#9000
-                               0x34, 0xC9};             // INC (HL); RET
+  const fixture::Bytes code = {0xC9,              // init: RET
+                               0x21, 0x00, 0x90,  // interrupt: LD HL,#9000
+                               0x34, 0xC9};       // INC (HL); RET
   const Song song(songs::AyFile(code, songs::kCodeAt + 1));
   play::SongMachine machine(song.image, song.file, 0, {});
   std::vector<std::int16_t> second(44100 * 2);
@@ -133,7 +136,7 @@ TEST(SongMachine, AProgramThatStopsGivesSilenceInBoundedTime) {
     fixture::Bytes ending;
   };
   const Case cases[] = {
-      {"halt with interrupts off", {0xF3, 0x76}},  // DI; HALT
+      {"halt with interrupts off", {0xF3, 0x76}},        // DI; HALT
       {"a jump into empty memory", {0xC3, 0x00, 0xC0}},  // JP #C000: NOPs round to the player
   };
   for (const Case& stop : cases) {
@@ -172,14 +175,18 @@ TEST(SongMachine, TheCpcPortsSwitchTheChipTo1MHz) {
   // #C0 to select, #80 to write.
   fixture::Bytes code;
   for (const auto& [reg, value] : {std::pair{0, 100}, std::pair{7, 0x3E}, std::pair{8, 15}}) {
-    const fixture::Bytes write = {0x01, 0x00, 0xF4, 0x3E, static_cast<std::uint8_t>(reg), 0xED, 0x79,
-                                  0x06, 0xF6, 0x3E, 0xC0, 0xED, 0x79, 0xAF, 0xED, 0x79,
-                                  0x06, 0xF4, 0x3E, static_cast<std::uint8_t>(value), 0xED, 0x79,
-                                  0x06, 0xF6, 0x3E, 0x80, 0xED, 0x79, 0xAF, 0xED, 0x79};
+    const fixture::Bytes write = {0x01, 0x00, 0xF4, 0x3E, static_cast<std::uint8_t>(reg),
+                                  0xED, 0x79, 0x06, 0xF6, 0x3E,
+                                  0xC0, 0xED, 0x79, 0xAF, 0xED,
+                                  0x79, 0x06, 0xF4, 0x3E, static_cast<std::uint8_t>(value),
+                                  0xED, 0x79, 0x06, 0xF6, 0x3E,
+                                  0x80, 0xED, 0x79, 0xAF, 0xED,
+                                  0x79};
     code.insert(code.end(), write.begin(), write.end());
   }
   code.push_back(0xC9);
-  const Song song(songs::AyFile(code, static_cast<std::uint16_t>(songs::kCodeAt + code.size() - 1)));
+  const Song song(
+      songs::AyFile(code, static_cast<std::uint16_t>(songs::kCodeAt + code.size() - 1)));
   EXPECT_NEAR(Frequency(Render(song, 2), 44100), 1000000.0 / (16 * 100), 5);
 }
 

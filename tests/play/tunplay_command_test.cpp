@@ -1,12 +1,11 @@
 // tunplay as a user runs it: the WAV it writes, the command lines it turns
 // down, the files it cannot play, what it never replaces, and Ctrl-C.
 #include <gtest/gtest.h>
-
-#include <functional>
-
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "play/song_programs.h"
 #include "support/scratch_run.h"
@@ -24,7 +23,8 @@ RunResult Play(const ScratchFolder& folder, std::vector<std::string> arguments) 
 
 std::uint32_t Little32(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
-  for (std::size_t i = 4; i > 0; --i) value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i - 1]);
+  for (std::size_t i = 4; i > 0; --i)
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i - 1]);
   return value;
 }
 
@@ -180,9 +180,11 @@ TEST(Tunplay, ReplacesOnlyARegularFileThatIsNoInput) {
     std::function<void(const ScratchFolder&)> place;  // puts something at out.wav
     std::string message;
   };
-  const std::string not_regular = "is a link, a device or a FIFO; tunplay replaces only a regular file";
+  const std::string not_regular =
+      "is a link, a device or a FIFO; tunplay replaces only a regular file";
   const std::vector<Case> cases = {
-      {"a file, without -f", [](const ScratchFolder& f) { f.Write("out.wav", std::string("keep")); },
+      {"a file, without -f",
+       [](const ScratchFolder& f) { f.Write("out.wav", std::string("keep")); },
        "out.wav: exists; give -f to replace it"},
       {"a folder", [](const ScratchFolder& f) { fs::create_directory(f.work() / "out.wav"); },
        "out.wav: is a folder; -o names the WAV file itself"},
@@ -200,7 +202,9 @@ TEST(Tunplay, ReplacesOnlyARegularFileThatIsNoInput) {
        },
        "out.wav: " + not_regular},
       {"the song itself, under another name",
-       [](const ScratchFolder& f) { fs::create_hard_link(f.work() / "tune.ay", f.work() / "out.wav"); },
+       [](const ScratchFolder& f) {
+         fs::create_hard_link(f.work() / "tune.ay", f.work() / "out.wav");
+       },
        "out.wav: is tune.ay, which the song is read from; an input is never replaced"},
   };
   for (const Case& c : cases) {
@@ -211,7 +215,8 @@ TEST(Tunplay, ReplacesOnlyARegularFileThatIsNoInput) {
     const auto before = folder.Files();
     std::vector<std::string> forced = arguments;
     forced.insert(forced.begin(), "-f");
-    const RunResult run = Play(folder, std::string(c.what) == "a file, without -f" ? arguments : forced);
+    const RunResult run =
+        Play(folder, std::string(c.what) == "a file, without -f" ? arguments : forced);
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_NE(run.errors.find("tunplay: " + c.message), std::string::npos) << c.what << run.errors;
     EXPECT_EQ(folder.Files(), before) << c.what;

@@ -1,5 +1,7 @@
 // Our Z80 against z80ex, an independent emulator: random instruction streams
 // through every prefix, compared after every instruction.
+#include "play/z80.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,8 +9,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "play/z80.h"
 
 extern "C" {
 #include <z80ex/z80ex.h>
@@ -28,7 +28,9 @@ struct Writes {
 class OurPorts : public play::Z80Ports {
  public:
   std::uint8_t In(std::uint16_t port) override { return PortValue(port); }
-  void Out(std::uint16_t port, std::uint8_t value) override { writes.list.emplace_back(port, value); }
+  void Out(std::uint16_t port, std::uint8_t value) override {
+    writes.list.emplace_back(port, value);
+  }
   Writes writes;
 };
 
@@ -53,7 +55,7 @@ Z80EX_BYTE TheirBus(Z80EX_CONTEXT*, void*) { return 0xFF; }
 // rare pages are as well covered as the main one; often followed by a
 // BIT n,(HL), the one instruction that shows MEMPTR (in flags 3 and 5).
 void AppendInstruction(std::mt19937& random, std::vector<std::uint8_t>& bytes) {
-  static constexpr std::uint8_t kPrefixes[][2] = {{0, 0},    {0xCB, 0}, {0xED, 0},   {0xDD, 0},
+  static constexpr std::uint8_t kPrefixes[][2] = {{0, 0},    {0xCB, 0},    {0xED, 0},   {0xDD, 0},
                                                   {0xFD, 0}, {0xDD, 0xCB}, {0xFD, 0xCB}};
   const auto& prefix = kPrefixes[random() % 7];
   for (std::uint8_t byte : prefix) {
@@ -71,8 +73,8 @@ std::string Describe(const play::Z80Registers& r) {
   std::snprintf(text, sizeof text,
                 "AF=%02X%02X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X SP=%04X PC=%04X "
                 "AF'=%04X BC'=%04X DE'=%04X HL'=%04X I=%02X R=%02X IFF=%d%d IM=%d halt=%d",
-                r.a, r.f, r.bc, r.de, r.hl, r.ix, r.iy, r.sp, r.pc, r.af2, r.bc2, r.de2, r.hl2,
-                r.i, r.r, r.iff1, r.iff2, r.im, r.halted);
+                r.a, r.f, r.bc, r.de, r.hl, r.ix, r.iy, r.sp, r.pc, r.af2, r.bc2, r.de2, r.hl2, r.i,
+                r.r, r.iff1, r.iff2, r.im, r.halted);
   return text;
 }
 
@@ -81,12 +83,21 @@ play::Z80Registers TheirRegisters(Z80EX_CONTEXT* cpu) {
   const auto get = [cpu](Z80_REG_T reg) { return z80ex_get_reg(cpu, reg); };
   r.a = static_cast<std::uint8_t>(get(regAF) >> 8);
   r.f = static_cast<std::uint8_t>(get(regAF));
-  r.bc = get(regBC); r.de = get(regDE); r.hl = get(regHL);
-  r.af2 = get(regAF_); r.bc2 = get(regBC_); r.de2 = get(regDE_); r.hl2 = get(regHL_);
-  r.ix = get(regIX); r.iy = get(regIY); r.sp = get(regSP); r.pc = get(regPC);
+  r.bc = get(regBC);
+  r.de = get(regDE);
+  r.hl = get(regHL);
+  r.af2 = get(regAF_);
+  r.bc2 = get(regBC_);
+  r.de2 = get(regDE_);
+  r.hl2 = get(regHL_);
+  r.ix = get(regIX);
+  r.iy = get(regIY);
+  r.sp = get(regSP);
+  r.pc = get(regPC);
   r.i = static_cast<std::uint8_t>(get(regI));
   r.r = static_cast<std::uint8_t>((get(regR) & 0x7F) | (get(regR7) & 0x80));
-  r.iff1 = get(regIFF1) != 0; r.iff2 = get(regIFF2) != 0;
+  r.iff1 = get(regIFF1) != 0;
+  r.iff2 = get(regIFF2) != 0;
   r.im = static_cast<std::uint8_t>(get(regIM));
   r.halted = z80ex_doing_halt(cpu) != 0;
   // z80ex keeps PC on a HALT while halted; the processor, and ours, have
@@ -97,14 +108,23 @@ play::Z80Registers TheirRegisters(Z80EX_CONTEXT* cpu) {
 
 void SetTheirRegisters(Z80EX_CONTEXT* cpu, const play::Z80Registers& r) {
   z80ex_set_reg(cpu, regAF, static_cast<Z80EX_WORD>((r.a << 8) | r.f));
-  z80ex_set_reg(cpu, regBC, r.bc); z80ex_set_reg(cpu, regDE, r.de); z80ex_set_reg(cpu, regHL, r.hl);
-  z80ex_set_reg(cpu, regAF_, r.af2); z80ex_set_reg(cpu, regBC_, r.bc2);
-  z80ex_set_reg(cpu, regDE_, r.de2); z80ex_set_reg(cpu, regHL_, r.hl2);
-  z80ex_set_reg(cpu, regIX, r.ix); z80ex_set_reg(cpu, regIY, r.iy);
-  z80ex_set_reg(cpu, regSP, r.sp); z80ex_set_reg(cpu, regPC, r.pc);
-  z80ex_set_reg(cpu, regI, r.i); z80ex_set_reg(cpu, regR, r.r); z80ex_set_reg(cpu, regR7, r.r & 0x80);
+  z80ex_set_reg(cpu, regBC, r.bc);
+  z80ex_set_reg(cpu, regDE, r.de);
+  z80ex_set_reg(cpu, regHL, r.hl);
+  z80ex_set_reg(cpu, regAF_, r.af2);
+  z80ex_set_reg(cpu, regBC_, r.bc2);
+  z80ex_set_reg(cpu, regDE_, r.de2);
+  z80ex_set_reg(cpu, regHL_, r.hl2);
+  z80ex_set_reg(cpu, regIX, r.ix);
+  z80ex_set_reg(cpu, regIY, r.iy);
+  z80ex_set_reg(cpu, regSP, r.sp);
+  z80ex_set_reg(cpu, regPC, r.pc);
+  z80ex_set_reg(cpu, regI, r.i);
+  z80ex_set_reg(cpu, regR, r.r);
+  z80ex_set_reg(cpu, regR7, r.r & 0x80);
   z80ex_set_reg(cpu, regIM, r.im);
-  z80ex_set_reg(cpu, regIFF1, r.iff1); z80ex_set_reg(cpu, regIFF2, r.iff2);
+  z80ex_set_reg(cpu, regIFF1, r.iff1);
+  z80ex_set_reg(cpu, regIFF2, r.iff2);
 }
 
 TEST(Z80, MatchesAnIndependentEmulatorOnRandomStreams) {
@@ -121,13 +141,20 @@ TEST(Z80, MatchesAnIndependentEmulatorOnRandomStreams) {
     Z80EX_CONTEXT* cpu = owned.get();
     for (auto& byte : ours.memory()) byte = static_cast<std::uint8_t>(random());
     play::Z80Registers& r = ours.registers();
-    r.a = static_cast<std::uint8_t>(random()); r.f = static_cast<std::uint8_t>(random());
-    r.bc = static_cast<std::uint16_t>(random()); r.de = static_cast<std::uint16_t>(random());
-    r.hl = static_cast<std::uint16_t>(random()); r.ix = static_cast<std::uint16_t>(random());
-    r.iy = static_cast<std::uint16_t>(random()); r.sp = static_cast<std::uint16_t>(random());
-    r.af2 = static_cast<std::uint16_t>(random()); r.bc2 = static_cast<std::uint16_t>(random());
-    r.de2 = static_cast<std::uint16_t>(random()); r.hl2 = static_cast<std::uint16_t>(random());
-    r.i = static_cast<std::uint8_t>(random()); r.r = static_cast<std::uint8_t>(random());
+    r.a = static_cast<std::uint8_t>(random());
+    r.f = static_cast<std::uint8_t>(random());
+    r.bc = static_cast<std::uint16_t>(random());
+    r.de = static_cast<std::uint16_t>(random());
+    r.hl = static_cast<std::uint16_t>(random());
+    r.ix = static_cast<std::uint16_t>(random());
+    r.iy = static_cast<std::uint16_t>(random());
+    r.sp = static_cast<std::uint16_t>(random());
+    r.af2 = static_cast<std::uint16_t>(random());
+    r.bc2 = static_cast<std::uint16_t>(random());
+    r.de2 = static_cast<std::uint16_t>(random());
+    r.hl2 = static_cast<std::uint16_t>(random());
+    r.i = static_cast<std::uint8_t>(random());
+    r.r = static_cast<std::uint8_t>(random());
     r.im = static_cast<std::uint8_t>(random() % 3);
     r.iff1 = r.iff2 = random() % 2 == 0;
     r.pc = static_cast<std::uint16_t>(random());
@@ -156,8 +183,7 @@ TEST(Z80, MatchesAnIndependentEmulatorOnRandomStreams) {
       const play::Z80Registers expected = TheirRegisters(cpu);
       const std::string context = "stream " + std::to_string(stream) + " step " +
                                   std::to_string(step) + " from " + Describe(before) +
-                                  " bytes at PC " +
-                                  std::to_string(ours.memory()[before.pc]) + " " +
+                                  " bytes at PC " + std::to_string(ours.memory()[before.pc]) + " " +
                                   std::to_string(ours.memory()[(before.pc + 1) & 0xFFFF]) + " " +
                                   std::to_string(ours.memory()[(before.pc + 2) & 0xFFFF]) + " " +
                                   std::to_string(ours.memory()[(before.pc + 3) & 0xFFFF]);
