@@ -57,6 +57,11 @@ void PlacePlayer(Z80Memory& memory, std::uint16_t init, std::uint16_t interrupt)
 
 }  // namespace
 
+std::uint16_t InitAddress(const ay::TImageSong& song) {
+  const std::uint16_t init = ay::SwapWord(song.Points.InitAddr);
+  return init == 0 && !song.Blocks.empty() ? song.Blocks.front().Address : init;
+}
+
 SongMachine::SongMachine(const ay::TAyImage& image, std::string_view file, int song,
                          const SoundOptions& options)
     : options_(options),
@@ -78,9 +83,7 @@ SongMachine::SongMachine(const ay::TAyImage& image, std::string_view file, int s
     const std::string_view bytes = file.substr(static_cast<std::size_t>(block.Offset), length);
     std::copy(bytes.begin(), bytes.end(), memory.begin() + block.Address);
   }
-  std::uint16_t init = ay::SwapWord(chosen.Points.InitAddr);
-  if (init == 0 && !chosen.Blocks.empty()) init = chosen.Blocks.front().Address;
-  PlacePlayer(memory, init, ay::SwapWord(chosen.Points.InterruptAddr));
+  PlacePlayer(memory, InitAddress(chosen), ay::SwapWord(chosen.Points.InterruptAddr));
 
   Z80Registers& regs = cpu_.registers();
   const std::uint8_t high = chosen.Data.HighRegByte;

@@ -20,6 +20,10 @@
 namespace play {
 
 inline constexpr int kZ80Clock = 3546900;
+
+// Where a song's init routine starts: its stored address, or for 0 its
+// first block's.
+std::uint16_t InitAddress(const ay::TImageSong& song);
 inline constexpr int kFrameTStates = 70908;
 
 class SongMachine : private Z80Ports, private LevelListener {

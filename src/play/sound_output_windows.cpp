@@ -1,7 +1,8 @@
 // The waveOut API: a few buffers queued, each written when the device hands
 // it back (an event says so).
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <mmsystem.h>
 
 #include <array>
 #include <cstdlib>

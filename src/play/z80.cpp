@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "play/z80_decoding.h"
+
 namespace play {
 namespace {
 
@@ -388,7 +390,7 @@ inline int Z80::Execute() {
 template <Z80::Index kIndex>
 int Z80::IndexedStep() {
   const std::uint8_t next = memory_[regs_.pc];
-  if (next == 0xDD || next == 0xFD || next == 0xED) {
+  if (EndsAnIndexPrefix(next)) {
     interrupt_blocked_ = true;
     return 4;
   }
@@ -445,11 +447,12 @@ inline int Z80::Main(std::uint8_t op) {
 template <Z80::Index kIndex, int kOp>
 inline int Z80::Op() {
   constexpr bool kIndexed = kIndex != Index::kHL;
-  constexpr int x = kOp >> 6;
-  constexpr int y = (kOp >> 3) & 7;
-  constexpr int z = kOp & 7;
-  constexpr int p = y >> 1;
-  constexpr int q = y & 1;
+  constexpr OpcodeFields kFields = FieldsOf(kOp);
+  constexpr int x = kFields.x;
+  constexpr int y = kFields.y;
+  constexpr int z = kFields.z;
+  constexpr int p = kFields.p;
+  constexpr int q = kFields.q;
   std::uint16_t& xy = IndexPair<kIndex>();
   // (HL), or (IX+d) with its displacement fetched; MEMPTR takes IX+d.
   const auto operand_address = [&]() -> std::uint16_t {
@@ -728,9 +731,7 @@ inline int Z80::Op() {
 }
 
 int Z80::Prefixed(std::uint8_t op) {
-  const int x = op >> 6;
-  const int y = (op >> 3) & 7;
-  const int z = op & 7;
+  const auto [x, y, z, p, q] = FieldsOf(op);
   if (z == 6) {
     const std::uint16_t address = regs_.hl;
     const std::uint8_t value = memory_[address];
@@ -770,9 +771,7 @@ int Z80::Prefixed(std::uint8_t op) {
 // DD CB d op and FD CB d op: the result goes to memory and, unless the
 // opcode names (HL), to that register too.
 int Z80::IndexedBits(std::uint16_t address, std::uint8_t op) {
-  const int x = op >> 6;
-  const int y = (op >> 3) & 7;
-  const int z = op & 7;
+  const auto [x, y, z, p, q] = FieldsOf(op);
   regs_.wz = address;
   const std::uint8_t value = memory_[address];
   std::uint8_t result = 0;
@@ -796,12 +795,8 @@ int Z80::IndexedBits(std::uint16_t address, std::uint8_t op) {
 }
 
 int Z80::Extended(std::uint8_t op) {
-  const int x = op >> 6;
-  const int y = (op >> 3) & 7;
-  const int z = op & 7;
-  const int p = y >> 1;
-  const int q = y & 1;
-  if (x == 2 && z <= 3 && y >= 4) {
+  const auto [x, y, z, p, q] = FieldsOf(op);
+  if (IsBlockInstruction({x, y, z, p, q})) {
     const int step = (y & 1) == 0 ? 1 : -1;
     const bool repeat = y >= 6;
     bool again = false;
@@ -869,8 +864,7 @@ int Z80::Extended(std::uint8_t op) {
       regs_.pc = regs_.wz = Pop();
       return 14;
     case 6: {
-      static constexpr std::uint8_t kModes[8] = {0, 0, 1, 2, 0, 0, 1, 2};
-      regs_.im = kModes[y];
+      regs_.im = kInterruptModes[y];
       return 8;
     }
     default:

@@ -14,6 +14,7 @@
 #include "play/song_machine.h"
 #include "play/song_render.h"
 #include "play/wav_header.h"
+#include "play/z80_listing.h"
 
 namespace {
 
@@ -112,6 +113,21 @@ val WavFile(const val& array, int song, int rate) {
       .call<val>("slice");
 }
 
+// The song's code as its machine holds it at the start: what its init and
+// interrupt routines reach through calls and jumps, as text.
+std::string CodeListing(const val& array, int song) {
+  const std::string bytes = BytesOf(array);
+  const std::optional<ay::TAyImage> image = ay::ReadAyImage(bytes);
+  if (SongData(image, song) == nullptr) return "";
+  const ay::TImageSong& chosen = image->Songs[static_cast<std::size_t>(song)];
+  const play::SongMachine machine(*image, bytes, song, {});
+  std::vector<std::uint16_t> entries = {play::InitAddress(chosen)};
+  if (const std::uint16_t interrupt = ay::SwapWord(chosen.Points.InterruptAddr)) {
+    entries.push_back(interrupt);
+  }
+  return play::ListingText(machine.memory(), play::CodeFrom(machine.memory(), entries));
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(tunplay) {
@@ -123,4 +139,5 @@ EMSCRIPTEN_BINDINGS(tunplay) {
       .function("setMuted", &SongPlayer::setMuted)
       .function("peaks", &SongPlayer::peaks);
   emscripten::function("wavFile", &WavFile);
+  emscripten::function("codeListing", &CodeListing);
 }

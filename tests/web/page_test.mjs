@@ -1033,6 +1033,20 @@ describe("the player", () => {
     assert.ok(readFileSync(await file.path()).equals(readFileSync(wav)), "the page's WAV differs from tunplay's");
   });
 
+  test("a song's code is listed from its init and interrupt routines", async () => {
+    const page = await openPage();
+    await pick(page, [demo]);
+    await openFirst(page);
+    const code = page.locator(".result details[open] details.code").first();
+    await code.locator("summary").click();
+    await page.waitForFunction(() => document.querySelector("details.code[open] pre.listing")?.textContent.length > 0);
+    const lines = (await code.locator("pre.listing").textContent()).split("\n");
+    // The demo's init is at #8000 and its interrupt routine at #801A.
+    assert.match(lines[0], /^8000  [0-9A-F ]+  \S/);
+    assert.ok(lines.some((line) => line.startsWith("801A  ")), "the interrupt routine");
+    assert.ok(lines.some((line) => / ret$/.test(line)), "a return");
+  });
+
   test("a song plays on without a gap while the corpus is taken apart", { skip: !hasCorpus && "no AY corpus" }, async () => {
     const page = await openPage();
     await pick(page, [demo]);

@@ -5,6 +5,8 @@ import { editorView } from "./editor.js";
 import { initWords, interruptWords, stackWords } from "./entry_points.js";
 import { blockCaption, memoryMap } from "./memory_map.js";
 import { listenButtons } from "./player_view.js";
+import { state } from "./state.js";
+import { onWorker, toWorker } from "./worker_link.js";
 import { shownText } from "./shown_text.js";
 
 // The BIN files more than one song loads.
@@ -36,6 +38,25 @@ function hexView(block, files) {
 
 const cell = (label, ...content) => element("td", { "data-label": label }, ...content);
 
+// The song's code, asked of the worker when first opened: what its init and
+// interrupt routines reach through calls and jumps.
+const listings = new Map();
+onWorker("listing", ({ id, text }) => {
+  listings.get(id)?.(text);
+  listings.delete(id);
+});
+function codeView(result, song) {
+  const listing = element("pre", { class: "mono listing", tabindex: "0", "aria-label": `the code of song ${song}` });
+  const view = element("details", { class: "code" }, element("summary", {}, "Code from init and interrupt"), listing);
+  view.addEventListener("toggle", () => {
+    if (!view.open || listing.textContent) return;
+    const id = ++state.nextListing;
+    listings.set(id, (text) => (listing.textContent = text));
+    toWorker({ type: "listing", id, bytes: result.bytes.slice(), song });
+  });
+  return view;
+}
+
 function songsView(result) {
   const shared = sharedBinsOf(result.songs);
   const headings = ["#", "Name", "Registers (high, low)", "Stack", "Init", "Interrupt", "Blocks"];
@@ -59,7 +80,7 @@ function songsView(result) {
     };
     maps.append(element("h4", {}, `Song ${k}: `, shownText(song.name, result)),
       element("p", { class: "hint" }, `init ${initWords(song)} \u00b7 interrupt ${interruptWords(song)} \u00b7 stack ${stackWords(song)}`),
-      memoryMap(song, shared, onBlock), bytes);
+      memoryMap(song, shared, onBlock), bytes, codeView(result, k));
   });
   table.append(body);
   const legend = element("p", { class: "legend hint" },

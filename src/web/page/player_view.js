@@ -114,6 +114,7 @@ function started({ session, total, rate, error }) {
   bar.dataset.state = "playing";
   bar.dataset.starved = "0";
   showTime();
+  if (!showing) requestAnimationFrame(showLevels);
 }
 
 function heard({ session, played, starved, ended }) {
@@ -126,12 +127,15 @@ function heard({ session, played, starved, ended }) {
   showTime();
 }
 
-// The levels of the chunk that plays now.
+// The levels of the chunk that plays now, a frame at a time while a song
+// plays (and no work at all while none does).
+let showing = false;
 function showLevels() {
   let latest = null;
   while (player.levels.length && player.levels[0].at - 2048 <= player.played) latest = player.levels.shift();
   if (latest) document.querySelectorAll("#voices meter").forEach((meter, k) => (meter.value = latest.peaks[k]));
-  requestAnimationFrame(showLevels);
+  showing = $("#player").dataset.state === "playing";
+  if (showing) requestAnimationFrame(showLevels);
 }
 
 export async function playSong(bytes, song, title) {
@@ -183,5 +187,4 @@ export function setUpPlayer() {
     worker?.postMessage({ type: "stop" });
     $("#player").dataset.state = "stopped";
   });
-  requestAnimationFrame(showLevels);
 }

@@ -225,5 +225,6 @@ onmessage = ({ data }) => {
     });
   } else if (data.type === "files") filesArrived(data);
   else if (data.type === "build") build(data);
+  else if (data.type === "listing") core.then((module) => postMessage({ type: "listing", id: data.id, text: module.codeListing(data.bytes, data.song) }));
   else core.then((module) => playbackMessage(module, data));
 };
