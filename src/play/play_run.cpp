@@ -253,7 +253,7 @@ common::Failed RunTunplay(const PlayRequest& request,
 
   const std::string& title = image.Songs[static_cast<std::size_t>(song)].Name;
   StatusLine status(request.output.empty() && io::StandardErrorIsTerminal(),
-                    "song " + std::to_string(song) + " of 0-" + std::to_string(last) +
+                    "song " + std::to_string(song) + " (songs 0-" + std::to_string(last) + ")" +
                         (title.empty() ? "" : ": " + common::Printable(title)),
                     duration.samples, sound.rate);
   SongMachine machine(image, tune.bytes, song, sound);

@@ -254,6 +254,15 @@ TEST(Tunplay, PlaysThroughTheSoundOutputOrSaysThereIsNone) {
   EXPECT_EQ(played.status, 0) << played.errors;
   EXPECT_EQ(played.errors, "");
   EXPECT_EQ(folder.FileNames(), std::set<std::string>{"tune.ay"});
+  // On a terminal, one line redrawn in place: the song, its name, the time
+  // played against its length.
+  RunSetup watched{{"--device", "null", "--length", "1.5", "tune.ay"}};
+  watched.program = Program::kTunplay;
+  watched.errors_on_terminal = true;
+  const RunResult seen = folder.Run(watched);
+  EXPECT_EQ(seen.status, 0);
+  EXPECT_NE(seen.errors.find("\rsong 0 (songs 0-0): song  0:00 / 0:01 "), std::string::npos) << seen.errors;
+  EXPECT_TRUE(seen.errors.ends_with("\rsong 0 (songs 0-0): song  0:01 / 0:01 \n")) << seen.errors;
 #endif
 }
 
