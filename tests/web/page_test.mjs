@@ -138,6 +138,13 @@ async function openPage() {
   return page;
 }
 
+// For a test that times the page: the earlier tests' pages (and their
+// workers, and what they hold) are let go first, so that the browser's own
+// upkeep of them does not fall into the measurement.
+async function onlyPage(page) {
+  for (const other of context.pages()) if (other !== page) await other.close();
+}
+
 async function pick(page, files) {
   await page.setInputFiles("#files", files);
   await page.waitForSelector("body[data-state=done]", { timeout: 300000 });
@@ -625,6 +632,7 @@ describe("the page's thread", () => {
 
   test("a click is handled while a whole archive is taken apart", async () => {
     const page = await openPage();
+    await onlyPage(page);
     // What the page was doing when it handled the click, not when asked later.
     await page.evaluate(() => document.addEventListener("click", () => (window.clickedWhile = document.body.dataset.state), { capture: true, once: true }));
     // The page's own tasks after the pick (the browser's making of the file list holds the pick itself).
@@ -1049,6 +1057,7 @@ describe("the player", () => {
 
   test("a song plays on without a gap while the corpus is taken apart", { skip: !hasCorpus && "no AY corpus" }, async () => {
     const page = await openPage();
+    await onlyPage(page);
     await pick(page, [demo]);
     await playFirstSong(page);
     const before = await played(page);
