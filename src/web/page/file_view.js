@@ -5,7 +5,6 @@ import { editorView } from "./editor.js";
 import { initWords, interruptWords, stackWords } from "./entry_points.js";
 import { blockCaption, memoryMap } from "./memory_map.js";
 import { listenButtons } from "./player_view.js";
-import { state } from "./state.js";
 import { onWorker, toWorker } from "./worker_link.js";
 import { shownText } from "./shown_text.js";
 
@@ -41,6 +40,7 @@ const cell = (label, ...content) => element("td", { "data-label": label }, ...co
 // The song's code, asked of the worker when first opened: what its init and
 // interrupt routines reach through calls and jumps.
 const listings = new Map();
+let nextListing = 0;
 onWorker("listing", ({ id, text }) => {
   listings.get(id)?.(text);
   listings.delete(id);
@@ -50,7 +50,7 @@ function codeView(result, song) {
   const view = element("details", { class: "code" }, element("summary", {}, "Code from init and interrupt"), listing);
   view.addEventListener("toggle", () => {
     if (!view.open || listing.textContent) return;
-    const id = ++state.nextListing;
+    const id = ++nextListing;
     listings.set(id, (text) => (listing.textContent = text));
     toWorker({ type: "listing", id, bytes: result.bytes.slice(), song });
   });

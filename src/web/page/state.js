@@ -25,6 +25,4 @@ export const state = {
   // Builds the worker has not answered yet, by their number.
   builds: new Map(),
   nextBuild: 0,
-  // Code listings the worker has not answered yet are numbered likewise.
-  nextListing: 0,
 };
