@@ -1,6 +1,7 @@
 #include "play/song_machine.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "ay/byte_order.h"
 
@@ -30,29 +31,19 @@ int FastestHeardTone(int chip_clock, int rate) {
 // then wait for each interrupt (and call the song's interrupt routine, when
 // it has one; without, the song is expected to set up IM 2 itself).
 void PlacePlayer(Z80Memory& memory, std::uint16_t init, std::uint16_t interrupt) {
+  std::uint16_t at = kPlayerAt;
+  const auto put = [&memory, &at](std::initializer_list<std::uint8_t> bytes) {
+    for (const std::uint8_t byte : bytes) memory[at++] = byte;
+  };
   const auto low = [](std::uint16_t word) { return static_cast<std::uint8_t>(word); };
   const auto high = [](std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); };
-  if (interrupt == 0) {
-    const std::uint8_t code[] = {0xF3, 0xCD, low(init), high(init),  // DI; CALL init
-                                 0xED, 0x5E, 0xFB,      0x76,        // loop: IM 2; EI; HALT
-                                 0x18, 0xFA};                        // JR loop
-    std::copy(std::begin(code), std::end(code), memory.begin() + kPlayerAt);
-  } else {
-    const std::uint8_t code[] = {0xF3,
-                                 0xCD,
-                                 low(init),
-                                 high(init),  // DI; CALL init
-                                 0xED,
-                                 0x56,
-                                 0xFB,
-                                 0x76,  // loop: IM 1; EI; HALT
-                                 0xCD,
-                                 low(interrupt),
-                                 high(interrupt),  // CALL interrupt
-                                 0x18,
-                                 0xF7};  // JR loop
-    std::copy(std::begin(code), std::end(code), memory.begin() + kPlayerAt);
-  }
+  put({0xF3});                         // DI
+  put({0xCD, low(init), high(init)});  // CALL init
+  const std::uint16_t loop = at;
+  put({0xED, static_cast<std::uint8_t>(interrupt == 0 ? 0x5E : 0x56)});  // IM 2 or IM 1
+  put({0xFB, 0x76});                                                     // EI; HALT
+  if (interrupt != 0) put({0xCD, low(interrupt), high(interrupt)});      // CALL interrupt
+  put({0x18, static_cast<std::uint8_t>(loop - (at + 2))});               // JR loop
 }
 
 }  // namespace
