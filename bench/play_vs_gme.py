@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """tunplay against libgme (bench/gme_render.cpp): the first song of 40 AY
-files, 60 seconds each, stereo 16-bit at 44,100 Hz, to /dev/null. Rounds run
-the two in turn; prints each one's median time for all 40 files, the ratio,
-and tunplay's peak memory on the file it took longest over.
+files, 60 seconds each, stereo 16-bit at 44,100 Hz, to /dev/null, a process
+a file. Rounds run the two in turn; prints each one's median time for all 40
+files, the ratio, and tunplay's peak memory on the file it took longest over.
 
 Usage: bench/play_vs_gme.py [build/release] [rounds]
 """
@@ -34,14 +34,17 @@ def main():
         print(f"{len(files)} files from {source}, 60 s each, {rounds} rounds")
         ours, theirs = [], []
         slowest = (0, None)
+        # Each file a process of its own for both, so that both pay the same
+        # start-up.
         for _ in range(rounds):
-            total = 0
+            mine = theirs_now = 0
             for path in files:
                 seconds = timed([tunplay, "--song", "0", "--length", "60", "-o", "-", path])
-                total += seconds
+                mine += seconds
                 slowest = max(slowest, (seconds, path))
-            ours.append(total)
-            theirs.append(timed([gme, "60"] + files))
+                theirs_now += timed([gme, "60", path])
+            ours.append(mine)
+            theirs.append(theirs_now)
         mine, gmes = statistics.median(ours), statistics.median(theirs)
         print(f"tunplay {mine * 1000:.0f} ms, libgme {gmes * 1000:.0f} ms (medians): "
               f"tunplay/libgme {mine / gmes:.2f}")

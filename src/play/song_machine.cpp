@@ -59,6 +59,7 @@ SongMachine::SongMachine(const ay::TAyImage& image, std::string_view file, int s
       weights_(VoiceWeights(options)),
       cpu_(*this),
       synth_(Channels(options), options.rate, options.rate / 40 + 2 * kKeptBack + 8),
+      samples_per_tstate_((std::int64_t{options.rate} << 32) / kZ80Clock),
       tick_length_(kSpectrumTick) {
   chip_.SetFastestHeardTone(FastestHeardTone(kZ80Clock / 2, options.rate));
   Z80Memory& memory = cpu_.memory();
@@ -100,6 +101,7 @@ void SongMachine::Render(std::span<std::int16_t> out) {
       continue;
     }
     const std::size_t count = std::min(static_cast<std::size_t>(ready), wanted - done);
+    FlushStep();
     synth_.Take(static_cast<int>(count), out.subspan(done * channels, count * channels));
     frame_start_ -= static_cast<std::uint64_t>(count) << 16;
     done += count;
@@ -193,10 +195,22 @@ void SongMachine::SetLevel(std::int64_t time, std::size_t voice, int level) {
   levels_[voice] = level;
   peaks_[voice] = std::max(peaks_[voice], level);
   const std::int64_t at =
-      static_cast<std::int64_t>(frame_start_) + time * options_.rate / kZ80Clock;
+      static_cast<std::int64_t>(frame_start_) + ((time * samples_per_tstate_) >> 32);
   const auto position = static_cast<std::uint64_t>(std::max<std::int64_t>(at, 0));
-  synth_.AddStep(position, {static_cast<float>(delta * weights_[voice][0]) / 256,
-                            static_cast<float>(delta * weights_[voice][1]) / 256});
+  // Voices that change together (the noise or the envelope under several)
+  // make one step.
+  if (position != pending_at_) FlushStep();
+  pending_at_ = position;
+  pending_[0] += delta * weights_[voice][0];
+  pending_[1] += delta * weights_[voice][1];
+}
+
+void SongMachine::FlushStep() {
+  if (pending_[0] != 0 || pending_[1] != 0) {
+    synth_.AddStep(pending_at_,
+                   {static_cast<float>(pending_[0]) / 256, static_cast<float>(pending_[1]) / 256});
+  }
+  pending_ = {0, 0};
 }
 
 void SongMachine::WriteChip(int reg, std::uint8_t value) {

@@ -59,6 +59,7 @@ class SongMachine : private Z80Ports, private LevelListener {
   void Stop();
   void AdvanceChipTo(std::int64_t time);
   void SetLevel(std::int64_t time, std::size_t voice, int level);
+  void FlushStep();
   void WriteChip(int reg, std::uint8_t value);
   void UseCpcChip();
 
@@ -70,7 +71,8 @@ class SongMachine : private Z80Ports, private LevelListener {
 
   // Times are T-states from the start of the current frame (the processor's
   // clock), with 16 bits of fraction.
-  std::int64_t chip_time_ = 0;   // the chip's current tick
+  std::int64_t samples_per_tstate_;  // with 32 bits of fraction
+  std::int64_t chip_time_ = 0;       // the chip's current tick
   std::int64_t tick_length_;     // one chip tick
   std::uint64_t chip_tick_ = 0;  // the chip's count at chip_time_
   bool cpc_ = false;
@@ -82,6 +84,11 @@ class SongMachine : private Z80Ports, private LevelListener {
   // fraction, counted from the first sample not yet taken from the synth.
   std::uint64_t frame_start_ = 0;
   std::uint64_t frame_remainder_ = 0;
+
+  // The step not yet given to the synth: its place and each channel's
+  // change, in levels times weights.
+  std::uint64_t pending_at_ = 0;
+  std::array<std::int64_t, 2> pending_{};
 
   std::array<int, kVoices> levels_{};
   std::array<int, kVoices> peaks_{};

@@ -1,6 +1,8 @@
 #include "play/song_render.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace play {
@@ -23,6 +25,10 @@ bool RenderSong(SongMachine& machine, const Duration& duration, const SoundOptio
 
 std::string WavSampleBytes(std::span<const std::int16_t> samples) {
   std::string bytes(samples.size() * 2, '\0');
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    return bytes;
+  }
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const auto value = static_cast<std::uint16_t>(samples[i]);
     bytes[2 * i] = static_cast<char>(value & 0xFF);

@@ -33,12 +33,17 @@ double Sine(double x) {
   return sum;
 }
 
+// Each series and iteration stops where another step no longer changes the
+// result: the same point on every platform, and the kernel is made at each
+// start.
 double BesselI0(double x) {
   double term = 1;
   double sum = 1;
   for (int k = 1; k < 40; ++k) {
     term *= (x / (2 * k)) * (x / (2 * k));
-    sum += term;
+    const double next = sum + term;
+    if (next == sum) break;
+    sum = next;
   }
   return sum;
 }
@@ -46,7 +51,11 @@ double BesselI0(double x) {
 double SquareRoot(double x) {
   if (x <= 0) return 0;
   double root = x > 1 ? x : 1;
-  for (int i = 0; i < 60; ++i) root = (root + x / root) / 2;
+  for (int i = 0; i < 60; ++i) {
+    const double next = (root + x / root) / 2;
+    if (next == root) break;
+    root = next;
+  }
   return root;
 }
 
@@ -80,6 +89,13 @@ Kernel MakeKernel() {
     }
   }
   return kernel;
+}
+
+// Clamped to 16 bits and rounded half away from zero (the conversion
+// truncates).
+std::int16_t Rounded(double level) {
+  const double limited = std::clamp(level, -32768.0, 32767.0);
+  return static_cast<std::int16_t>(limited + (limited < 0 ? -0.5 : 0.5));
 }
 
 const Kernel& TheKernel() {
@@ -120,17 +136,36 @@ void StepSynth::AddStep(std::uint64_t time, std::array<float, 2> delta) {
 void StepSynth::Take(int count, std::span<std::int16_t> out) {
   const auto width = static_cast<std::size_t>(channels_);
   const auto samples = static_cast<std::size_t>(count);
-  // The integral of the steps, high-passed, is one leaky sum: the level
-  // goes up by each delta and a little of it leaks away each sample. Both
-  // channels in one pass, side by side.
-  for (std::size_t n = 0; n < samples; ++n) {
-    for (std::size_t c = 0; c < width; ++c) {
-      Channel& channel = channel_[c];
-      channel.level = channel.deltas[n] + channel.level * keep_;
-      const double limited = std::clamp(channel.level, -32768.0, 32767.0);
-      // Rounded half away from zero, by the conversion's truncation.
-      out[n * width + c] = static_cast<std::int16_t>(limited + (limited < 0 ? -0.5 : 0.5));
+  // The integral of the steps, high-passed, is one leaky sum: the level goes
+  // up by each delta and a little of it leaks away each sample. Taken four
+  // samples at a time: what the four deltas make does not wait on the level
+  // before them, so only one multiply and add a block waits on the last.
+  const double k1 = keep_;
+  const double k2 = k1 * k1;
+  const double k3 = k2 * k1;
+  const double k4 = k2 * k2;
+  for (std::size_t c = 0; c < width; ++c) {
+    Channel& channel = channel_[c];
+    const float* deltas = channel.deltas.data();
+    double level = channel.level;
+    std::int16_t* sink = out.data() + c;
+    std::size_t n = 0;
+    for (; n + 4 <= samples; n += 4) {
+      const double p0 = deltas[n];
+      const double p1 = deltas[n + 1] + k1 * p0;
+      const double p2 = deltas[n + 2] + k1 * p1;
+      const double p3 = deltas[n + 3] + k1 * p2;
+      sink[n * width] = Rounded(p0 + k1 * level);
+      sink[(n + 1) * width] = Rounded(p1 + k2 * level);
+      sink[(n + 2) * width] = Rounded(p2 + k3 * level);
+      level = p3 + k4 * level;
+      sink[(n + 3) * width] = Rounded(level);
     }
+    for (; n < samples; ++n) {
+      level = deltas[n] + k1 * level;
+      sink[n * width] = Rounded(level);
+    }
+    channel.level = level;
   }
   for (std::size_t c = 0; c < width; ++c) {
     std::vector<float>& deltas = channel_[c].deltas;
