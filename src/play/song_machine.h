@@ -73,8 +73,8 @@ class SongMachine : private Z80Ports, private LevelListener {
   // clock), with 16 bits of fraction.
   std::int64_t samples_per_tstate_;  // with 32 bits of fraction
   std::int64_t chip_time_ = 0;       // the chip's current tick
-  std::int64_t tick_length_;     // one chip tick
-  std::uint64_t chip_tick_ = 0;  // the chip's count at chip_time_
+  std::int64_t tick_length_;         // one chip tick
+  std::uint64_t chip_tick_ = 0;      // the chip's count at chip_time_
   bool cpc_ = false;
   std::uint8_t selected_ = 0;
   std::uint8_t ppi_data_ = 0;

@@ -9,35 +9,11 @@
 #include <vector>
 
 #include "ay/ay_image.h"
+#include "play/fft.h"
 #include "play/song_machine.h"
 #include "play/song_programs.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-void Fft(std::vector<std::complex<double>>& values) {
-  const std::size_t n = values.size();
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; (j & bit) != 0; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(values[i], values[j]);
-  }
-  for (std::size_t length = 2; length <= n; length <<= 1) {
-    const std::complex<double> root = std::polar(1.0, -2 * kPi / static_cast<double>(length));
-    for (std::size_t start = 0; start < n; start += length) {
-      std::complex<double> w = 1;
-      for (std::size_t k = 0; k < length / 2; ++k) {
-        const std::complex<double> even = values[start + k];
-        const std::complex<double> odd = values[start + k + length / 2] * w;
-        values[start + k] = even + odd;
-        values[start + k + length / 2] = even - odd;
-        w *= root;
-      }
-    }
-  }
-}
 
 // The magnitude spectrum of `samples` under a Blackman-Harris window, whose
 // side lobes (-92 dB) lie below what is measured.
@@ -45,12 +21,12 @@ std::vector<double> Spectrum(const std::vector<std::int16_t>& samples) {
   const std::size_t n = samples.size();
   std::vector<std::complex<double>> values(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const double x = 2 * kPi * static_cast<double>(i) / static_cast<double>(n);
+    const double x = 2 * sound::kPi * static_cast<double>(i) / static_cast<double>(n);
     const double window =
         0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
     values[i] = samples[i] * window;
   }
-  Fft(values);
+  sound::Fft(values);
   std::vector<double> magnitude(n / 2);
   for (std::size_t i = 0; i < n / 2; ++i) magnitude[i] = std::abs(values[i]);
   return magnitude;
