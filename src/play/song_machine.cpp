@@ -235,8 +235,12 @@ void SongMachine::Out(std::uint16_t port, std::uint8_t value) {
   if (stopped_) return;
   const int high = port >> 8;
   // The CPC's PPI: port A (#F4) holds the byte, port C (#F6) bits 7-6 tell
-  // the chip to take it as a register number (11) or as data (10).
-  if ((high == 0xF4 || high == 0xF6) && (port & 0xFF) != 0xFE) {
+  // the chip to take it as a register number (11) or as data (10). A file
+  // that has picked a register through the 128's #FFFD is the Spectrum's:
+  // its writes to other interfaces (the Fuller box's OUT (#5F),A with #F4 in
+  // A) are no CPC.
+  if (port == 0xFFFD) spectrum_ = true;
+  if ((high == 0xF4 || high == 0xF6) && (port & 0xFF) != 0xFE && !spectrum_) {
     UseCpcChip();
     if (high == 0xF4) {
       ppi_data_ = value;

@@ -76,6 +76,7 @@ class SongMachine : private Z80Ports, private LevelListener {
   std::int64_t tick_length_;         // one chip tick
   std::uint64_t chip_tick_ = 0;      // the chip's count at chip_time_
   bool cpc_ = false;
+  bool spectrum_ = false;  // the chip written through #FFFD: no CPC
   std::uint8_t selected_ = 0;
   std::uint8_t ppi_data_ = 0;
   std::uint8_t ppi_control_ = 0;

@@ -190,6 +190,22 @@ TEST(SongMachine, TheCpcPortsSwitchTheChipTo1MHz) {
   EXPECT_NEAR(Frequency(Render(song, 2), 44100), 1000000.0 / (16 * 100), 5);
 }
 
+TEST(SongMachine, ASpectrumFileWritingThePpisPortsElsewhereStaysASpectrum) {
+  // The chip set through #FFFD/#BFFD, then the same written to the Fuller
+  // box's data port, OUT (#5F),A with A = #F4 and #F6: port #F45F, #F65F.
+  const std::pair<int, int> writes[] = {{0, 100}, {7, 0x3E}, {8, 15}};
+  fixture::Bytes code = songs::ChipWrites(writes);
+  code.pop_back();  // its RET
+  for (const int value : {0xF4, 0xF6, 0xF4, 0xF6}) {
+    const fixture::Bytes fuller = {0x3E, static_cast<std::uint8_t>(value), 0xD3, 0x5F};
+    code.insert(code.end(), fuller.begin(), fuller.end());
+  }
+  code.push_back(0xC9);
+  const Song song(
+      songs::AyFile(code, static_cast<std::uint16_t>(songs::kCodeAt + code.size() - 1)));
+  EXPECT_NEAR(Frequency(Render(song, 2), 44100), 1773450.0 / (16 * 100), 5);
+}
+
 TEST(SongMachine, MutedVoicesAndStereoPlaceTheVoices) {
   const std::pair<int, int> writes[] = {{0, 100}, {7, 0x3E}, {8, 15}};  // voice A alone
   const Song song(songs::SteadyChip(writes));
