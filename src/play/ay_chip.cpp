@@ -143,10 +143,12 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
     // heard).
     const std::uint64_t shifts = Fire(noise_count_, noise_period_, next);
     if (noise_heard_ && shifts > 0) {
+      const std::uint32_t before = noise_shift_ & 1;
       for (std::uint64_t shift = 0; shift < shifts; ++shift) {
         noise_shift_ = (noise_shift_ >> 1) | (((noise_shift_ ^ (noise_shift_ >> 3)) & 1) << 16);
       }
-      changed = true;
+      // Only the bit that leaves is heard; half the shifts keep it.
+      changed |= (noise_shift_ & 1) != before;
     }
     if (!envelope_.holding) {
       const std::uint64_t steps = Fire(envelope_.count, envelope_period_, next);

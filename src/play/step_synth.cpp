@@ -136,6 +136,7 @@ void StepSynth::AddStep(std::uint64_t time, std::array<float, 2> delta) {
 void StepSynth::Take(int count, std::span<std::int16_t> out) {
   const auto width = static_cast<std::size_t>(channels_);
   const auto samples = static_cast<std::size_t>(count);
+  levels_.resize(samples * width);
   // The integral of the steps, high-passed, is one leaky sum: the level goes
   // up by each delta and a little of it leaks away each sample. Taken four
   // samples at a time: what the four deltas make does not wait on the level
@@ -148,25 +149,27 @@ void StepSynth::Take(int count, std::span<std::int16_t> out) {
     Channel& channel = channel_[c];
     const float* deltas = channel.deltas.data();
     double level = channel.level;
-    std::int16_t* sink = out.data() + c;
+    double* sink = levels_.data() + c;
     std::size_t n = 0;
     for (; n + 4 <= samples; n += 4) {
       const double p0 = deltas[n];
       const double p1 = deltas[n + 1] + k1 * p0;
       const double p2 = deltas[n + 2] + k1 * p1;
       const double p3 = deltas[n + 3] + k1 * p2;
-      sink[n * width] = Rounded(p0 + k1 * level);
-      sink[(n + 1) * width] = Rounded(p1 + k2 * level);
-      sink[(n + 2) * width] = Rounded(p2 + k3 * level);
+      sink[n * width] = p0 + k1 * level;
+      sink[(n + 1) * width] = p1 + k2 * level;
+      sink[(n + 2) * width] = p2 + k3 * level;
       level = p3 + k4 * level;
-      sink[(n + 3) * width] = Rounded(level);
+      sink[(n + 3) * width] = level;
     }
     for (; n < samples; ++n) {
       level = deltas[n] + k1 * level;
-      sink[n * width] = Rounded(level);
+      sink[n * width] = level;
     }
     channel.level = level;
   }
+  // Apart from the sum, so that it runs as vector operations.
+  for (std::size_t i = 0; i < levels_.size(); ++i) out[i] = Rounded(levels_[i]);
   for (std::size_t c = 0; c < width; ++c) {
     std::vector<float>& deltas = channel_[c].deltas;
     std::move(deltas.begin() + count, deltas.end(), deltas.begin());

@@ -41,6 +41,7 @@ class StepSynth {
   int channels_;
   double keep_;  // the high-pass's share of its last output kept
   std::array<Channel, 2> channel_;
+  std::vector<double> levels_;  // the samples being taken, before rounding
 };
 
 }  // namespace play

@@ -368,21 +368,7 @@ inline int Z80::Execute() {
   interrupt_blocked_ = false;
   BumpR();
   if (regs_.halted) return 4;
-  const std::uint8_t op = Fetch();
-  switch (op) {
-    case 0xCB:
-      BumpR();
-      return Prefixed(Fetch());
-    case 0xED:
-      BumpR();
-      return Extended(Fetch());
-    case 0xDD:
-      return IndexedStep<Index::kIX>();
-    case 0xFD:
-      return IndexedStep<Index::kIY>();
-    default:
-      return Main<Index::kHL>(op);
-  }
+  return Main<Index::kHL>(Fetch());
 }
 
 // After DD or FD. A prefix followed by another (or by ED) does nothing but
@@ -464,6 +450,20 @@ inline int Z80::Op() {
     }
   };
   constexpr int kIndexedExtra = kIndexed ? 8 : 0;
+
+  // The prefixes, in the same jump table as the rest (under DD or FD they
+  // are taken before).
+  if constexpr (kOp == 0xCB) {
+    BumpR();
+    return Prefixed(Fetch());
+  } else if constexpr (kOp == 0xED) {
+    BumpR();
+    return Extended(Fetch());
+  } else if constexpr (kOp == 0xDD) {
+    return IndexedStep<Index::kIX>();
+  } else if constexpr (kOp == 0xFD) {
+    return IndexedStep<Index::kIY>();
+  }
 
   switch (x) {
     case 0:
@@ -699,7 +699,7 @@ inline int Z80::Op() {
         case 6:
           regs_.iff1 = regs_.iff2 = false;
           return 4;
-        default:  // EI; 1 is CB, taken before
+        default:  // EI; 1 is CB, taken above
           regs_.iff1 = regs_.iff2 = true;
           interrupt_blocked_ = true;
           return 4;
@@ -715,7 +715,7 @@ inline int Z80::Op() {
         Push(p == 3 ? static_cast<std::uint16_t>((regs_.a << 8) | regs_.f) : Pair(p, xy));
         return 11;
       }
-      // p == 0; the prefixes never reach here.
+      // p == 0; the prefixes are taken above.
       regs_.wz = FetchWord();
       Push(regs_.pc);
       regs_.pc = regs_.wz;
