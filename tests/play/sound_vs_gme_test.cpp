@@ -108,11 +108,14 @@ std::vector<double> Mix(const Voices& voices) {
   return mix;
 }
 
-// How many samples later `theirs` plays what `ours` does (within 0.1 s):
-// the peak of the two mixes' cross-correlation over their first 6 s.
+// How many samples later `theirs` plays what `ours` does: the peak of the
+// two mixes' cross-correlation over their first 6 s. Both start the song at
+// the same moment, and differ at most by where the first interrupt falls:
+// within a frame. (A wider search finds a repeat of the tune's rhythm as
+// often as the true lag.)
 long Lag(const std::vector<double>& ours, const std::vector<double>& theirs) {
   constexpr std::size_t kSpan = 1 << 17;
-  constexpr long kMost = kRate / 10;
+  constexpr long kMost = kFrame;
   std::vector<std::complex<double>> a(2 * kSpan);
   std::vector<std::complex<double>> b(2 * kSpan);
   for (std::size_t k = 0; k < kSpan; ++k) {
