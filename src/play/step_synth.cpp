@@ -91,11 +91,12 @@ Kernel MakeKernel() {
   return kernel;
 }
 
-// Clamped to 16 bits and rounded half away from zero (the conversion
-// truncates).
+// Rounded half away from zero (the conversion truncates), then clamped to
+// 16 bits: the same as clamping first, and in this order a loop of it runs
+// as vector operations. The levels lie far inside 32 bits.
 std::int16_t Rounded(double level) {
-  const double limited = std::clamp(level, -32768.0, 32767.0);
-  return static_cast<std::int16_t>(limited + (limited < 0 ? -0.5 : 0.5));
+  const auto rounded = static_cast<std::int32_t>(level + std::copysign(0.5, level));
+  return static_cast<std::int16_t>(std::clamp(rounded, -32768, 32767));
 }
 
 const Kernel& TheKernel() {
@@ -169,7 +170,9 @@ void StepSynth::Take(int count, std::span<std::int16_t> out) {
     channel.level = level;
   }
   // Apart from the sum, so that it runs as vector operations.
-  for (std::size_t i = 0; i < levels_.size(); ++i) out[i] = Rounded(levels_[i]);
+  const double* levels = levels_.data();
+  std::int16_t* samples_out = out.data();
+  for (std::size_t i = 0; i < samples * width; ++i) samples_out[i] = Rounded(levels[i]);
   for (std::size_t c = 0; c < width; ++c) {
     std::vector<float>& deltas = channel_[c].deltas;
     std::move(deltas.begin() + count, deltas.end(), deltas.begin());
