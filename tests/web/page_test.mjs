@@ -1020,7 +1020,19 @@ describe("the player", () => {
     const levels = await page.locator("#voices meter").evaluateAll((meters) => meters.map((meter) => meter.value));
     assert.equal(levels.length, 4);
     assert.ok(levels.slice(0, 3).some((level) => level > 0), `levels ${levels}`);
-    await page.locator("#voices input[data-voice=A]").uncheck();
+    // Muting every voice silences what plays once the chunks rendered ahead
+    // are heard (and the sound's slow high-pass has settled); unmuting
+    // brings it back.
+    const loudestAfter = async (frames) => {
+      const from = await played(page);
+      await page.waitForFunction((until) => Number(document.querySelector("#player").dataset.played) > until, from + frames);
+      return Number(await page.getAttribute("#player", "data-loudest"));
+    };
+    const settle = 16384 + 2 * 2048 + 44100;
+    for (const voice of ["A", "B", "C", "beeper"]) await page.locator(`#voices input[data-voice=${voice}]`).uncheck();
+    assert.ok((await loudestAfter(settle)) < 0.002, "muted, all four voices are silent");
+    for (const voice of ["A", "B", "C", "beeper"]) await page.locator(`#voices input[data-voice=${voice}]`).check();
+    assert.ok((await loudestAfter(settle)) > 0.02, "unmuted, they are heard again");
     await page.click("#stop");
     const stoppedAt = await played(page);
     await page.waitForTimeout(500);

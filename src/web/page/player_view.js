@@ -21,7 +21,7 @@ class Feed extends AudioWorkletProcessor {
     };
   }
   reset(session) {
-    Object.assign(this, { session, queue: [], offset: 0, played: 0, starved: 0, started: false, ending: false, ended: false, blocks: 0 });
+    Object.assign(this, { session, queue: [], offset: 0, played: 0, starved: 0, loudest: 0, started: false, ending: false, ended: false, blocks: 0 });
   }
   take(chunk) {
     if (chunk.reset) return this.reset(chunk.session);
@@ -38,6 +38,7 @@ class Feed extends AudioWorkletProcessor {
       for (; n < left.length && this.offset < chunk.length; this.offset += 2, ++n) {
         left[n] = chunk[this.offset];
         right[n] = chunk[this.offset + 1];
+        this.loudest = Math.max(this.loudest, Math.abs(left[n]), Math.abs(right[n]));
       }
       if (this.offset >= chunk.length) {
         this.queue.shift();
@@ -53,9 +54,10 @@ class Feed extends AudioWorkletProcessor {
       else ++this.starved;
     }
     if (++this.blocks % 4 === 0 || this.ended) {
-      const said = { session: this.session, played: this.played, starved: this.starved, ended: this.ended };
+      const said = { session: this.session, played: this.played, starved: this.starved, loudest: this.loudest, ended: this.ended };
       this.worker.postMessage(said);
       this.port.postMessage(said);
+      this.loudest = 0;
     }
     return true;
   }
@@ -117,12 +119,15 @@ function started({ session, total, rate, error }) {
   if (!showing) requestAnimationFrame(showLevels);
 }
 
-function heard({ session, played, starved, ended }) {
+function heard({ session, played, starved, loudest, ended }) {
   if (session !== player.session) return;
   const bar = $("#player");
   player.played = played;
   bar.dataset.played = String(played);
   bar.dataset.starved = String(starved);
+  // The loudest sample since the last word, out of 1: what the mute toggles
+  // are heard to do.
+  bar.dataset.loudest = loudest.toFixed(4);
   if (ended) bar.dataset.state = "ended";
   showTime();
 }
