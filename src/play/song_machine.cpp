@@ -1,7 +1,6 @@
 #include "play/song_machine.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "ay/byte_order.h"
 
@@ -19,39 +18,13 @@ constexpr int kCpcChipClock = 1000000;
 constexpr std::int64_t kCpcTick =
     (std::int64_t{kChipClocksPerTick} * kZ80Clock * 65536 + kCpcChipClock / 2) / kCpcChipClock;
 
-constexpr std::uint16_t kPlayerAt = 0x0000;
-
 // The longest tone period whose tone (chip clock / (16 period)) lies above
 // 0.55 of the sample rate, where the synthesis lets nothing through.
 int FastestHeardTone(int chip_clock, int rate) {
   return (chip_clock * 10 - 1) / (kChipClocksPerTick * 11 * rate);
 }
 
-// The small player the format puts at #0000: set up, call the song's init,
-// then wait for each interrupt (and call the song's interrupt routine, when
-// it has one; without, the song is expected to set up IM 2 itself).
-void PlacePlayer(Z80Memory& memory, std::uint16_t init, std::uint16_t interrupt) {
-  std::uint16_t at = kPlayerAt;
-  const auto put = [&memory, &at](std::initializer_list<std::uint8_t> bytes) {
-    for (const std::uint8_t byte : bytes) memory[at++] = byte;
-  };
-  const auto low = [](std::uint16_t word) { return static_cast<std::uint8_t>(word); };
-  const auto high = [](std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); };
-  put({0xF3});                         // DI
-  put({0xCD, low(init), high(init)});  // CALL init
-  const std::uint16_t loop = at;
-  put({0xED, static_cast<std::uint8_t>(interrupt == 0 ? 0x5E : 0x56)});  // IM 2 or IM 1
-  put({0xFB, 0x76});                                                     // EI; HALT
-  if (interrupt != 0) put({0xCD, low(interrupt), high(interrupt)});      // CALL interrupt
-  put({0x18, static_cast<std::uint8_t>(loop - (at + 2))});               // JR loop
-}
-
 }  // namespace
-
-std::uint16_t InitAddress(const ay::TImageSong& song) {
-  const std::uint16_t init = ay::SwapWord(song.Points.InitAddr);
-  return init == 0 && !song.Blocks.empty() ? song.Blocks.front().Address : init;
-}
 
 SongMachine::SongMachine(const ay::TAyImage& image, std::string_view file, int song,
                          const SoundOptions& options)
@@ -62,20 +35,8 @@ SongMachine::SongMachine(const ay::TAyImage& image, std::string_view file, int s
       samples_per_tstate_((std::int64_t{options.rate} << 32) / kZ80Clock),
       tick_length_(kSpectrumTick) {
   chip_.SetFastestHeardTone(FastestHeardTone(kZ80Clock / 2, options.rate));
-  Z80Memory& memory = cpu_.memory();
-  std::fill(memory.begin(), memory.begin() + 0x0100, 0xC9);
-  std::fill(memory.begin() + 0x0100, memory.begin() + 0x4000, 0xFF);
-  std::fill(memory.begin() + 0x4000, memory.end(), 0x00);
-  memory[0x0038] = 0xFB;
-
+  cpu_.memory() = SongMemory(image, file, song);
   const ay::TImageSong& chosen = image.Songs[static_cast<std::size_t>(song)];
-  for (const ay::TImageBlock& block : chosen.Blocks) {
-    const std::size_t room = memory.size() - block.Address;
-    const std::size_t length = std::min<std::size_t>(block.Length, room);
-    const std::string_view bytes = file.substr(static_cast<std::size_t>(block.Offset), length);
-    std::copy(bytes.begin(), bytes.end(), memory.begin() + block.Address);
-  }
-  PlacePlayer(memory, InitAddress(chosen), ay::SwapWord(chosen.Points.InterruptAddr));
 
   Z80Registers& regs = cpu_.registers();
   const std::uint8_t high = chosen.Data.HighRegByte;

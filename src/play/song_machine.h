@@ -13,6 +13,7 @@
 
 #include "ay/ay_image.h"
 #include "play/ay_chip.h"
+#include "play/song_memory.h"
 #include "play/sound_options.h"
 #include "play/step_synth.h"
 #include "play/z80.h"
@@ -21,9 +22,6 @@ namespace play {
 
 inline constexpr int kZ80Clock = 3546900;
 
-// Where a song's init routine starts: its stored address, or for 0 its
-// first block's.
-std::uint16_t InitAddress(const ay::TImageSong& song);
 inline constexpr int kFrameTStates = 70908;
 
 class SongMachine : private Z80Ports, private LevelListener {

@@ -12,6 +12,7 @@
 #include "ay/ay_image.h"
 #include "play/song_length.h"
 #include "play/song_machine.h"
+#include "play/song_memory.h"
 #include "play/song_render.h"
 #include "play/wav_header.h"
 #include "play/z80_listing.h"
@@ -120,12 +121,12 @@ std::string CodeListing(const val& array, int song) {
   const std::optional<ay::TAyImage> image = ay::ReadAyImage(bytes);
   if (SongData(image, song) == nullptr) return "";
   const ay::TImageSong& chosen = image->Songs[static_cast<std::size_t>(song)];
-  const play::SongMachine machine(*image, bytes, song, {});
+  const play::Z80Memory memory = play::SongMemory(*image, bytes, song);
   std::vector<std::uint16_t> entries = {play::InitAddress(chosen)};
   if (const std::uint16_t interrupt = ay::SwapWord(chosen.Points.InterruptAddr)) {
     entries.push_back(interrupt);
   }
-  return play::ListingText(machine.memory(), play::CodeFrom(machine.memory(), entries));
+  return play::ListingText(memory, play::CodeFrom(memory, entries));
 }
 
 }  // namespace
