@@ -373,7 +373,8 @@ std::vector<Z80Instruction> CodeFrom(const Z80Memory& memory,
   return code;
 }
 
-std::string ListingText(const Z80Memory& memory, const std::vector<Z80Instruction>& code) {
+std::string ListingText(const Z80Memory& memory, const std::vector<Z80Instruction>& code,
+                        const std::vector<Z80Label>& labels) {
   std::string text;
   for (std::size_t k = 0; k < code.size(); ++k) {
     const Z80Instruction& instruction = code[k];
@@ -383,6 +384,9 @@ std::string ListingText(const Z80Memory& memory, const std::vector<Z80Instructio
           static_cast<std::uint16_t>(before.address + before.length) != instruction.address) {
         text += "\n";
       }
+    }
+    for (const Z80Label& label : labels) {
+      if (label.address == instruction.address) text += label.name + ":\n";
     }
     char line[96];
     std::snprintf(line, sizeof line, "%04X  %-12s  ", instruction.address,

@@ -33,8 +33,16 @@ std::vector<Z80Instruction> CodeFrom(const Z80Memory& memory,
                                      const std::vector<std::uint16_t>& entries,
                                      std::size_t most = 8192);
 
+// A name the listing gives an address, on a line of its own before it.
+struct Z80Label {
+  std::uint16_t address = 0;
+  std::string name;
+};
+
 // One line an instruction: its address, its bytes and its text, with a
-// blank line where the code does not go on at the next address.
-std::string ListingText(const Z80Memory& memory, const std::vector<Z80Instruction>& code);
+// blank line where the code does not go on at the next address, and each
+// label's "name:" line before its instruction.
+std::string ListingText(const Z80Memory& memory, const std::vector<Z80Instruction>& code,
+                        const std::vector<Z80Label>& labels = {});
 
 }  // namespace play

@@ -122,11 +122,13 @@ std::string CodeListing(const val& array, int song) {
   if (SongData(image, song) == nullptr) return "";
   const ay::TImageSong& chosen = image->Songs[static_cast<std::size_t>(song)];
   const play::Z80Memory memory = play::SongMemory(*image, bytes, song);
-  std::vector<std::uint16_t> entries = {play::InitAddress(chosen)};
+  std::vector<play::Z80Label> labels = {{play::InitAddress(chosen), "init"}};
   if (const std::uint16_t interrupt = ay::SwapWord(chosen.Points.InterruptAddr)) {
-    entries.push_back(interrupt);
+    labels.push_back({interrupt, "interrupt"});
   }
-  return play::ListingText(memory, play::CodeFrom(memory, entries));
+  std::vector<std::uint16_t> entries;
+  for (const play::Z80Label& label : labels) entries.push_back(label.address);
+  return play::ListingText(memory, play::CodeFrom(memory, entries), labels);
 }
 
 }  // namespace

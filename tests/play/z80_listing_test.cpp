@@ -88,12 +88,14 @@ TEST(Z80Listing, FollowsCallsAndJumpsFromTheEntryPoints) {
   std::vector<std::uint16_t> addresses;
   for (const play::Z80Instruction& instruction : code) addresses.push_back(instruction.address);
   EXPECT_EQ(addresses, (std::vector<std::uint16_t>{0x8000, 0x8003, 0x8007, 0x8008}));
-  EXPECT_EQ(play::ListingText(memory, code),
+  EXPECT_EQ(play::ListingText(memory, code, {{0x8000, "init"}, {0x8008, "sub"}}),
+            "init:\n"
             "8000  CD 08 80      call 08008h\n"
             "8003  18 02         jr 08007h\n"
             "\n"
             "8007  C9            ret\n"
             "\n"
+            "sub:\n"
             "8008  C9            ret\n");
 }
 

@@ -1061,9 +1061,12 @@ describe("the player", () => {
     await code.locator("summary").click();
     await page.waitForFunction(() => document.querySelector("details.code[open] pre.listing")?.textContent.length > 0);
     const lines = (await code.locator("pre.listing").textContent()).split("\n");
-    // The demo's init is at #8000 and its interrupt routine at #801A.
-    assert.match(lines[0], /^8000  [0-9A-F ]+  \S/);
-    assert.ok(lines.some((line) => line.startsWith("801A  ")), "the interrupt routine");
+    // The demo's init is at #8000 and its interrupt routine at #801A, each
+    // under its name.
+    assert.equal(lines[0], "init:");
+    assert.match(lines[1], /^8000  [0-9A-F ]+  \S/);
+    const interrupt = lines.indexOf("interrupt:");
+    assert.ok(interrupt > 0 && lines[interrupt + 1].startsWith("801A  "), "the interrupt routine");
     assert.ok(lines.some((line) => / ret$/.test(line)), "a return");
   });
 
