@@ -3,6 +3,7 @@
 #include "play/ay_chip.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace play {
 namespace {
@@ -88,6 +89,26 @@ void AyChip::Refresh() {
   }
 }
 
+// Only the bit that leaves the register is heard, and it is the bit that
+// was next to it: the shifts until it changes can be read off the register
+// (up to 16 of them).
+std::uint64_t AyChip::ShiftsToNoiseChange() const {
+  const std::uint32_t heard = (noise_shift_ & 1) != 0 ? 0x1FFFF : 0;
+  const std::uint32_t differing = ((noise_shift_ ^ heard) >> 1) & 0xFFFF;
+  return differing == 0 ? 16 : static_cast<std::uint64_t>(std::countr_zero(differing)) + 1;
+}
+
+// Up to 14 shifts at once: each bit fed back (bit 0 xor bit 3) comes from
+// bits still there.
+void AyChip::ShiftNoise(std::uint64_t shifts) {
+  while (shifts > 0) {
+    const auto k = static_cast<int>(std::min<std::uint64_t>(shifts, 14));
+    const std::uint32_t fed = (noise_shift_ ^ (noise_shift_ >> 3)) & ((1U << k) - 1);
+    noise_shift_ = (noise_shift_ >> k) | (fed << (17 - k));
+    shifts -= static_cast<std::uint64_t>(k);
+  }
+}
+
 int AyChip::EnvelopeStep() const { return envelope_.rising ? envelope_.step : 15 - envelope_.step; }
 
 // A cycle is 16 steps; at its end the shape holds, or starts the next cycle
@@ -126,7 +147,10 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
       if (voice.tone_events)
         next = std::min(next, TicksToFire(voice.tone_count, voice.tone_period));
     }
-    if (noise_heard_) next = std::min(next, TicksToFire(noise_count_, noise_period_));
+    if (noise_heard_) {
+      const auto wait = static_cast<std::uint64_t>(noise_period_) * (ShiftsToNoiseChange() - 1);
+      next = std::min(next, TicksToFire(noise_count_, noise_period_) + wait);
+    }
     if (envelope_heard_ && !envelope_.holding) {
       next = std::min(next, TicksToFire(envelope_.count, envelope_period_));
     }
@@ -144,10 +168,7 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
     const std::uint64_t shifts = Fire(noise_count_, noise_period_, next);
     if (noise_heard_ && shifts > 0) {
       const std::uint32_t before = noise_shift_ & 1;
-      for (std::uint64_t shift = 0; shift < shifts; ++shift) {
-        noise_shift_ = (noise_shift_ >> 1) | (((noise_shift_ ^ (noise_shift_ >> 3)) & 1) << 16);
-      }
-      // Only the bit that leaves is heard; half the shifts keep it.
+      ShiftNoise(shifts);
       changed |= (noise_shift_ & 1) != before;
     }
     if (!envelope_.holding) {

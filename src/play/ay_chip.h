@@ -69,6 +69,8 @@ class AyChip {
   int EnvelopeStep() const;
   void StepEnvelope(std::uint64_t steps);
   void UpdateLevels(LevelListener& listener);
+  std::uint64_t ShiftsToNoiseChange() const;
+  void ShiftNoise(std::uint64_t shifts);
 
   // One voice's generator and what the registers make of it.
   struct Voice {
