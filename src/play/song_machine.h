@@ -2,8 +2,9 @@
 // ZX Spectrum 128 (Z80 at 3,546,900 Hz, an interrupt every 70,908 T-states,
 // the AY at half the Z80's clock, the beeper on port #FE), its memory laid
 // out for the song and a small player at #0000 calling the song's routines.
-// A file that writes the chip through an Amstrad CPC's ports gets the CPC's
-// 1 MHz chip from then on.
+// A file that writes the chip through an Amstrad CPC's ports, and has not
+// picked a register through #FFFD before, gets the CPC's 1 MHz chip from
+// then on.
 #pragma once
 
 #include <array>
@@ -21,7 +22,6 @@
 namespace play {
 
 inline constexpr int kZ80Clock = 3546900;
-
 inline constexpr int kFrameTStates = 70908;
 
 class SongMachine : private Z80Ports, private LevelListener {
