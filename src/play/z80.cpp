@@ -26,50 +26,151 @@ struct FlagTables {
 };
 constexpr FlagTables kFlags;
 
-bool EvenParity(int value) { return (kFlags.sz53p[value & 0xFF] & kFlagPV) != 0; }
+[[gnu::always_inline]] inline bool EvenParity(int value) {
+  return (kFlags.sz53p[value & 0xFF] & kFlagPV) != 0;
+}
 
-std::uint8_t Low(std::uint16_t pair) { return static_cast<std::uint8_t>(pair); }
-std::uint8_t High(std::uint16_t pair) { return static_cast<std::uint8_t>(pair >> 8); }
-void SetHigh(std::uint16_t& pair, std::uint8_t value) {
+[[gnu::always_inline]] inline std::uint8_t Low(std::uint16_t pair) {
+  return static_cast<std::uint8_t>(pair);
+}
+[[gnu::always_inline]] inline std::uint8_t High(std::uint16_t pair) {
+  return static_cast<std::uint8_t>(pair >> 8);
+}
+[[gnu::always_inline]] inline void SetHigh(std::uint16_t& pair, std::uint8_t value) {
   pair = static_cast<std::uint16_t>((pair & 0x00FF) | (value << 8));
 }
-void SetLow(std::uint16_t& pair, std::uint8_t value) {
+[[gnu::always_inline]] inline void SetLow(std::uint16_t& pair, std::uint8_t value) {
   pair = static_cast<std::uint16_t>((pair & 0xFF00) | value);
 }
-std::uint16_t Offset(std::uint16_t address, std::uint8_t displacement) {
+[[gnu::always_inline]] inline std::uint16_t Offset(std::uint16_t address,
+                                                   std::uint8_t displacement) {
   return static_cast<std::uint16_t>(address + static_cast<std::int8_t>(displacement));
 }
 
+// The processor while it runs: a local object of the function running it,
+// every member inlined there and nothing taking its address, so that the
+// compiler keeps the registers in the machine's own instead of going through
+// memory at each instruction. Its state is copied in and, by Finish, out.
+class Running {
+ public:
+  Running(Z80Registers& regs, Z80Memory& memory, Z80Ports& ports, bool& interrupt_blocked,
+          std::int64_t& clock)
+      : home_(&regs),
+        blocked_home_(&interrupt_blocked),
+        clock_home_(&clock),
+        memory_(memory.data()),
+        ports_(&ports),
+        regs_(regs),
+        interrupt_blocked_(interrupt_blocked),
+        clock_(clock) {}
+
+  void Finish() {
+    *home_ = regs_;
+    *blocked_home_ = interrupt_blocked_;
+    *clock_home_ = clock_;
+  }
+
+  // As the processor's own: see z80.h.
+  [[gnu::always_inline]] inline int Step();
+  [[gnu::always_inline]] inline void RunUntil(std::int64_t end);
+  [[gnu::always_inline]] inline int Interrupt(std::uint8_t bus);
+  [[gnu::always_inline]] std::int64_t& clock() { return clock_; }
+
+  enum class Index { kHL, kIX, kIY };
+
+ private:
+  // The machine's ports see the clock at the instruction writing them.
+  [[gnu::always_inline]] Z80Ports& PortsAt() {
+    *clock_home_ = clock_;
+    return *ports_;
+  }
+  [[gnu::always_inline]] std::uint8_t Fetch() { return memory_[regs_.pc++]; }
+  [[gnu::always_inline]] inline std::uint16_t FetchWord();
+  [[gnu::always_inline]] inline std::uint16_t ReadWord(std::uint16_t address) const;
+  [[gnu::always_inline]] inline void WriteWord(std::uint16_t address, std::uint16_t value);
+  [[gnu::always_inline]] inline void Push(std::uint16_t value);
+  [[gnu::always_inline]] inline std::uint16_t Pop();
+  [[gnu::always_inline]] void BumpR() { regs_.r = (regs_.r & 0x80) | ((regs_.r + 1) & 0x7F); }
+
+  template <Index kIndex>
+  [[gnu::always_inline]] inline int IndexedStep();
+  template <Index kIndex>
+  [[gnu::always_inline]] inline int Main(std::uint8_t op);
+  template <Index kIndex, int kOp>
+  [[gnu::always_inline]] inline int Op();
+  template <Index kIndex>
+  [[gnu::always_inline]] inline std::uint16_t& IndexPair();
+  template <Index kIndex>
+  [[gnu::always_inline]] inline std::uint16_t OperandAddress();
+  template <Index kIndex>
+  [[gnu::always_inline]] inline std::uint8_t Get8(int r);
+  template <Index kIndex>
+  [[gnu::always_inline]] inline void Set8(int r, std::uint8_t value);
+  [[gnu::always_inline]] inline std::uint16_t& Pair(int p, std::uint16_t& hl_like);
+  [[gnu::always_inline]] inline std::uint16_t PairValue(int p) const;
+  [[gnu::always_inline]] inline void SetPair(int p, std::uint16_t value);
+
+  [[gnu::always_inline]] inline int Prefixed(std::uint8_t op);  // after CB
+  [[gnu::always_inline]] inline int IndexedBits(std::uint16_t address,
+                                                std::uint8_t op);  // DD CB d op
+  [[gnu::always_inline]] inline int Extended(std::uint8_t op);     // after ED
+
+  [[gnu::always_inline]] inline void Alu(int operation, std::uint8_t value);
+  [[gnu::always_inline]] inline std::uint8_t Inc8(std::uint8_t value);
+  [[gnu::always_inline]] inline std::uint8_t Dec8(std::uint8_t value);
+  [[gnu::always_inline]] inline std::uint8_t Rotate(int operation, std::uint8_t value);
+  [[gnu::always_inline]] inline void Bit(int bit, std::uint8_t value, std::uint8_t undocumented);
+  [[gnu::always_inline]] inline std::uint16_t Add16(std::uint16_t to, std::uint16_t value);
+  [[gnu::always_inline]] inline void Adc16(std::uint16_t value);
+  [[gnu::always_inline]] inline void Sbc16(std::uint16_t value);
+  [[gnu::always_inline]] inline bool Condition(int condition) const;
+  [[gnu::always_inline]] inline void Daa();
+
+  [[gnu::always_inline]] inline void BlockLoad(int step);
+  [[gnu::always_inline]] inline void BlockCompare(int step);
+  [[gnu::always_inline]] inline void BlockIn(int step);
+  [[gnu::always_inline]] inline void BlockOut(int step);
+
+  Z80Registers* home_;
+  bool* blocked_home_;
+  std::int64_t* clock_home_;
+  std::uint8_t* memory_;
+  Z80Ports* ports_;
+  Z80Registers regs_;
+  bool interrupt_blocked_;
+  std::int64_t clock_;
+};
+
 }  // namespace
 
-std::uint16_t Z80::FetchWord() {
+std::uint16_t Running::FetchWord() {
   const std::uint8_t low = Fetch();
   return static_cast<std::uint16_t>(low | (Fetch() << 8));
 }
 
-std::uint16_t Z80::ReadWord(std::uint16_t address) const {
+std::uint16_t Running::ReadWord(std::uint16_t address) const {
   return static_cast<std::uint16_t>(memory_[address] |
                                     (memory_[static_cast<std::uint16_t>(address + 1)] << 8));
 }
 
-void Z80::WriteWord(std::uint16_t address, std::uint16_t value) {
+void Running::WriteWord(std::uint16_t address, std::uint16_t value) {
   memory_[address] = Low(value);
   memory_[static_cast<std::uint16_t>(address + 1)] = High(value);
 }
 
-void Z80::Push(std::uint16_t value) {
+void Running::Push(std::uint16_t value) {
   regs_.sp = static_cast<std::uint16_t>(regs_.sp - 2);
   WriteWord(regs_.sp, value);
 }
 
-std::uint16_t Z80::Pop() {
+std::uint16_t Running::Pop() {
   const std::uint16_t value = ReadWord(regs_.sp);
   regs_.sp = static_cast<std::uint16_t>(regs_.sp + 2);
   return value;
 }
 
-template <Z80::Index kIndex>
-std::uint16_t& Z80::IndexPair() {
+template <Running::Index kIndex>
+std::uint16_t& Running::IndexPair() {
   if constexpr (kIndex == Index::kIX) {
     return regs_.ix;
   } else if constexpr (kIndex == Index::kIY) {
@@ -79,10 +180,21 @@ std::uint16_t& Z80::IndexPair() {
   }
 }
 
+// (HL), or (IX+d) with its displacement fetched; MEMPTR takes IX+d.
+template <Running::Index kIndex>
+std::uint16_t Running::OperandAddress() {
+  if constexpr (kIndex == Index::kHL) {
+    return regs_.hl;
+  } else {
+    regs_.wz = Offset(IndexPair<kIndex>(), Fetch());
+    return regs_.wz;
+  }
+}
+
 // Registers by their 3-bit number; 6, (HL), is memory and never asked for.
 // Under a DD or FD prefix H and L are the index register's halves.
-template <Z80::Index kIndex>
-std::uint8_t Z80::Get8(int r) {
+template <Running::Index kIndex>
+std::uint8_t Running::Get8(int r) {
   switch (r) {
     case 0:
       return High(regs_.bc);
@@ -101,8 +213,8 @@ std::uint8_t Z80::Get8(int r) {
   }
 }
 
-template <Z80::Index kIndex>
-void Z80::Set8(int r, std::uint8_t value) {
+template <Running::Index kIndex>
+void Running::Set8(int r, std::uint8_t value) {
   switch (r) {
     case 0:
       SetHigh(regs_.bc, value);
@@ -129,7 +241,7 @@ void Z80::Set8(int r, std::uint8_t value) {
 }
 
 // BC, DE, HL (or the index register), SP by their 2-bit number.
-std::uint16_t& Z80::Pair(int p, std::uint16_t& hl_like) {
+std::uint16_t& Running::Pair(int p, std::uint16_t& hl_like) {
   switch (p) {
     case 0:
       return regs_.bc;
@@ -142,13 +254,46 @@ std::uint16_t& Z80::Pair(int p, std::uint16_t& hl_like) {
   }
 }
 
-bool Z80::Condition(int condition) const {
+// The same, for ED's instructions, whose number is known only as they run:
+// by value, for a register chosen at run time by reference would keep all
+// four in memory.
+std::uint16_t Running::PairValue(int p) const {
+  switch (p) {
+    case 0:
+      return regs_.bc;
+    case 1:
+      return regs_.de;
+    case 2:
+      return regs_.hl;
+    default:
+      return regs_.sp;
+  }
+}
+
+void Running::SetPair(int p, std::uint16_t value) {
+  switch (p) {
+    case 0:
+      regs_.bc = value;
+      break;
+    case 1:
+      regs_.de = value;
+      break;
+    case 2:
+      regs_.hl = value;
+      break;
+    default:
+      regs_.sp = value;
+      break;
+  }
+}
+
+bool Running::Condition(int condition) const {
   static constexpr std::uint8_t kTested[4] = {kFlagZ, kFlagC, kFlagPV, kFlagS};
   const bool set = (regs_.f & kTested[condition >> 1]) != 0;
   return (condition & 1) != 0 ? set : !set;
 }
 
-void Z80::Alu(int operation, std::uint8_t value) {
+void Running::Alu(int operation, std::uint8_t value) {
   const unsigned a = regs_.a;
   const unsigned carry = regs_.f & kFlagC;
   unsigned result = 0;
@@ -188,7 +333,7 @@ void Z80::Alu(int operation, std::uint8_t value) {
   }
 }
 
-std::uint8_t Z80::Inc8(std::uint8_t value) {
+std::uint8_t Running::Inc8(std::uint8_t value) {
   const auto result = static_cast<std::uint8_t>(value + 1);
   regs_.f = static_cast<std::uint8_t>((regs_.f & kFlagC) | kFlags.sz53[result] |
                                       ((result & 0x0F) == 0 ? kFlagH : 0) |
@@ -196,7 +341,7 @@ std::uint8_t Z80::Inc8(std::uint8_t value) {
   return result;
 }
 
-std::uint8_t Z80::Dec8(std::uint8_t value) {
+std::uint8_t Running::Dec8(std::uint8_t value) {
   const auto result = static_cast<std::uint8_t>(value - 1);
   regs_.f = static_cast<std::uint8_t>((regs_.f & kFlagC) | kFlagN | kFlags.sz53[result] |
                                       ((result & 0x0F) == 0x0F ? kFlagH : 0) |
@@ -205,7 +350,7 @@ std::uint8_t Z80::Dec8(std::uint8_t value) {
 }
 
 // RLC RRC RL RR SLA SRA SLL SRL, as the CB page numbers them.
-std::uint8_t Z80::Rotate(int operation, std::uint8_t byte_in) {
+std::uint8_t Running::Rotate(int operation, std::uint8_t byte_in) {
   const unsigned value = byte_in;
   const unsigned carry_in = regs_.f & kFlagC;
   unsigned result = 0;
@@ -249,14 +394,14 @@ std::uint8_t Z80::Rotate(int operation, std::uint8_t byte_in) {
   return byte;
 }
 
-void Z80::Bit(int bit, std::uint8_t value, std::uint8_t undocumented) {
+void Running::Bit(int bit, std::uint8_t value, std::uint8_t undocumented) {
   const bool set = (value & (1 << bit)) != 0;
   regs_.f =
       static_cast<std::uint8_t>((regs_.f & kFlagC) | kFlagH | (undocumented & (kFlag5 | kFlag3)) |
                                 (set ? 0 : kFlagZ | kFlagPV) | (bit == 7 && set ? kFlagS : 0));
 }
 
-std::uint16_t Z80::Add16(std::uint16_t to, std::uint16_t value) {
+std::uint16_t Running::Add16(std::uint16_t to, std::uint16_t value) {
   const unsigned result = unsigned{to} + value;
   regs_.wz = static_cast<std::uint16_t>(to + 1);
   regs_.f = static_cast<std::uint8_t>(
@@ -265,7 +410,7 @@ std::uint16_t Z80::Add16(std::uint16_t to, std::uint16_t value) {
   return static_cast<std::uint16_t>(result);
 }
 
-void Z80::Adc16(std::uint16_t value) {
+void Running::Adc16(std::uint16_t value) {
   const unsigned hl = regs_.hl;
   const unsigned result = hl + value + (regs_.f & kFlagC);
   regs_.wz = static_cast<std::uint16_t>(hl + 1);
@@ -276,7 +421,7 @@ void Z80::Adc16(std::uint16_t value) {
   regs_.hl = static_cast<std::uint16_t>(result);
 }
 
-void Z80::Sbc16(std::uint16_t value) {
+void Running::Sbc16(std::uint16_t value) {
   const unsigned hl = regs_.hl;
   const unsigned result = hl - value - (regs_.f & kFlagC);
   regs_.wz = static_cast<std::uint16_t>(hl + 1);
@@ -287,7 +432,7 @@ void Z80::Sbc16(std::uint16_t value) {
   regs_.hl = static_cast<std::uint16_t>(result);
 }
 
-void Z80::Daa() {
+void Running::Daa() {
   const std::uint8_t a = regs_.a;
   std::uint8_t correction = 0;
   std::uint8_t carry = regs_.f & kFlagC;
@@ -303,7 +448,7 @@ void Z80::Daa() {
                                       (half ? kFlagH : 0) | carry);
 }
 
-void Z80::BlockLoad(int step) {
+void Running::BlockLoad(int step) {
   const std::uint8_t value = memory_[regs_.hl];
   memory_[regs_.de] = value;
   regs_.hl = static_cast<std::uint16_t>(regs_.hl + step);
@@ -315,7 +460,7 @@ void Z80::BlockLoad(int step) {
                                 (regs_.bc != 0 ? kFlagPV : 0) | (n & kFlag3) | ((n << 4) & kFlag5));
 }
 
-void Z80::BlockCompare(int step) {
+void Running::BlockCompare(int step) {
   const std::uint8_t value = memory_[regs_.hl];
   const unsigned result = unsigned{regs_.a} - value;
   regs_.hl = static_cast<std::uint16_t>(regs_.hl + step);
@@ -328,8 +473,8 @@ void Z80::BlockCompare(int step) {
       (regs_.bc != 0 ? kFlagPV : 0) | (n & kFlag3) | ((n << 4) & kFlag5));
 }
 
-void Z80::BlockIn(int step) {
-  const std::uint8_t value = ports_.In(regs_.bc);
+void Running::BlockIn(int step) {
+  const std::uint8_t value = PortsAt().In(regs_.bc);
   memory_[regs_.hl] = value;
   regs_.wz = static_cast<std::uint16_t>(regs_.bc + step);
   const auto b = static_cast<std::uint8_t>(High(regs_.bc) - 1);
@@ -341,12 +486,12 @@ void Z80::BlockIn(int step) {
       (EvenParity(static_cast<int>((k & 7) ^ b)) ? kFlagPV : 0) | kFlags.sz53[b]);
 }
 
-void Z80::BlockOut(int step) {
+void Running::BlockOut(int step) {
   const std::uint8_t value = memory_[regs_.hl];
   const auto b = static_cast<std::uint8_t>(High(regs_.bc) - 1);
   SetHigh(regs_.bc, b);
   regs_.wz = static_cast<std::uint16_t>(regs_.bc + step);
-  ports_.Out(regs_.bc, value);
+  PortsAt().Out(regs_.bc, value);
   regs_.hl = static_cast<std::uint16_t>(regs_.hl + step);
   const unsigned k = value + Low(regs_.hl);
   regs_.f = static_cast<std::uint8_t>(
@@ -354,27 +499,21 @@ void Z80::BlockOut(int step) {
       (EvenParity(static_cast<int>((k & 7) ^ b)) ? kFlagPV : 0) | kFlags.sz53[b]);
 }
 
-int Z80::Step() {
-  const int t_states = Execute();
-  clock_ += t_states;
-  return t_states;
-}
-
-void Z80::RunUntil(std::int64_t end) {
-  while (clock_ < end && !regs_.halted) clock_ += Execute();
-}
-
-inline int Z80::Execute() {
+int Running::Step() {
   interrupt_blocked_ = false;
   BumpR();
   if (regs_.halted) return 4;
   return Main<Index::kHL>(Fetch());
 }
 
+void Running::RunUntil(std::int64_t end) {
+  while (clock_ < end && !regs_.halted) clock_ += Step();
+}
+
 // After DD or FD. A prefix followed by another (or by ED) does nothing but
 // take its 4 T-states, and no interrupt comes between it and the next.
-template <Z80::Index kIndex>
-int Z80::IndexedStep() {
+template <Running::Index kIndex>
+int Running::IndexedStep() {
   const std::uint8_t next = memory_[regs_.pc];
   if (EndsAnIndexPrefix(next)) {
     interrupt_blocked_ = true;
@@ -387,8 +526,7 @@ int Z80::IndexedStep() {
   return IndexedBits(address, Fetch());
 }
 
-int Z80::Interrupt(std::uint8_t bus) {
-  if (!CanInterrupt()) return 0;
+int Running::Interrupt(std::uint8_t bus) {
   BumpR();
   regs_.halted = false;
   regs_.iff1 = regs_.iff2 = false;
@@ -415,8 +553,8 @@ int Z80::Interrupt(std::uint8_t bus) {
   TUNPLAY_OPS4(n) TUNPLAY_OPS4(n + 4) TUNPLAY_OPS4(n + 8) TUNPLAY_OPS4(n + 12)
 #define TUNPLAY_OPS64(n) \
   TUNPLAY_OPS16(n) TUNPLAY_OPS16(n + 16) TUNPLAY_OPS16(n + 32) TUNPLAY_OPS16(n + 48)
-template <Z80::Index kIndex>
-inline int Z80::Main(std::uint8_t op) {
+template <Running::Index kIndex>
+inline int Running::Main(std::uint8_t op) {
   switch (op) {
     TUNPLAY_OPS64(0)
     TUNPLAY_OPS64(64)
@@ -430,8 +568,8 @@ inline int Z80::Main(std::uint8_t op) {
 #undef TUNPLAY_OPS4
 #undef TUNPLAY_OP
 
-template <Z80::Index kIndex, int kOp>
-inline int Z80::Op() {
+template <Running::Index kIndex, int kOp>
+inline int Running::Op() {
   constexpr bool kIndexed = kIndex != Index::kHL;
   constexpr OpcodeFields kFields = FieldsOf(kOp);
   constexpr int x = kFields.x;
@@ -440,20 +578,13 @@ inline int Z80::Op() {
   constexpr int p = kFields.p;
   constexpr int q = kFields.q;
   std::uint16_t& xy = IndexPair<kIndex>();
-  // (HL), or (IX+d) with its displacement fetched; MEMPTR takes IX+d.
-  const auto operand_address = [&]() -> std::uint16_t {
-    if constexpr (!kIndexed) {
-      return regs_.hl;
-    } else {
-      regs_.wz = Offset(xy, Fetch());
-      return regs_.wz;
-    }
-  };
   constexpr int kIndexedExtra = kIndexed ? 8 : 0;
 
-  // The prefixes, in the same jump table as the rest (under DD or FD they
-  // are taken before).
-  if constexpr (kOp == 0xCB) {
+  // The prefixes, in the same jump table as the rest. Under DD or FD they
+  // are taken before and never come here.
+  if constexpr (kIndexed && (kOp == 0xCB || kOp == 0xED || kOp == 0xDD || kOp == 0xFD)) {
+    return 0;
+  } else if constexpr (kOp == 0xCB) {
     BumpR();
     return Prefixed(Fetch());
   } else if constexpr (kOp == 0xED) {
@@ -556,7 +687,7 @@ inline int Z80::Op() {
         case 4:
         case 5:
           if (y == 6) {
-            const std::uint16_t address = operand_address();
+            const std::uint16_t address = OperandAddress<kIndex>();
             memory_[address] = z == 4 ? Inc8(memory_[address]) : Dec8(memory_[address]);
             return 11 + kIndexedExtra;
           }
@@ -564,7 +695,7 @@ inline int Z80::Op() {
           return 4;
         case 6:
           if (y == 6) {
-            const std::uint16_t address = operand_address();
+            const std::uint16_t address = OperandAddress<kIndex>();
             memory_[address] = Fetch();
             return kIndexed ? 15 : 10;
           }
@@ -612,12 +743,12 @@ inline int Z80::Op() {
       }
       // With memory on one side, the register on the other is the real H or L.
       if (y == 6) {
-        const std::uint16_t address = operand_address();
+        const std::uint16_t address = OperandAddress<kIndex>();
         memory_[address] = Get8<Index::kHL>(z);
         return 7 + kIndexedExtra;
       }
       if (z == 6) {
-        const std::uint16_t address = operand_address();
+        const std::uint16_t address = OperandAddress<kIndex>();
         Set8<Index::kHL>(y, memory_[address]);
         return 7 + kIndexedExtra;
       }
@@ -625,7 +756,7 @@ inline int Z80::Op() {
       return 4;
     case 2:
       if (z == 6) {
-        Alu(y, memory_[operand_address()]);
+        Alu(y, memory_[OperandAddress<kIndex>()]);
         return 7 + kIndexedExtra;
       }
       Alu(y, Get8<kIndex>(z));
@@ -677,13 +808,13 @@ inline int Z80::Op() {
           return 10;
         case 2: {
           const std::uint8_t n = Fetch();
-          ports_.Out(static_cast<std::uint16_t>((regs_.a << 8) | n), regs_.a);
+          PortsAt().Out(static_cast<std::uint16_t>((regs_.a << 8) | n), regs_.a);
           regs_.wz = static_cast<std::uint16_t>((regs_.a << 8) | ((n + 1) & 0xFF));
           return 11;
         }
         case 3: {
           const auto port = static_cast<std::uint16_t>((regs_.a << 8) | Fetch());
-          regs_.a = ports_.In(port);
+          regs_.a = PortsAt().In(port);
           regs_.wz = static_cast<std::uint16_t>(port + 1);
           return 11;
         }
@@ -730,7 +861,7 @@ inline int Z80::Op() {
   }
 }
 
-int Z80::Prefixed(std::uint8_t op) {
+int Running::Prefixed(std::uint8_t op) {
   const auto [x, y, z, p, q] = FieldsOf(op);
   if (z == 6) {
     const std::uint16_t address = regs_.hl;
@@ -770,7 +901,7 @@ int Z80::Prefixed(std::uint8_t op) {
 
 // DD CB d op and FD CB d op: the result goes to memory and, unless the
 // opcode names (HL), to that register too.
-int Z80::IndexedBits(std::uint16_t address, std::uint8_t op) {
+int Running::IndexedBits(std::uint16_t address, std::uint8_t op) {
   const auto [x, y, z, p, q] = FieldsOf(op);
   regs_.wz = address;
   const std::uint8_t value = memory_[address];
@@ -794,7 +925,7 @@ int Z80::IndexedBits(std::uint16_t address, std::uint8_t op) {
   return 23;
 }
 
-int Z80::Extended(std::uint8_t op) {
+int Running::Extended(std::uint8_t op) {
   const auto [x, y, z, p, q] = FieldsOf(op);
   if (IsBlockInstruction({x, y, z, p, q})) {
     const int step = (y & 1) == 0 ? 1 : -1;
@@ -826,29 +957,29 @@ int Z80::Extended(std::uint8_t op) {
   if (x != 1) return 8;
   switch (z) {
     case 0: {
-      const std::uint8_t value = ports_.In(regs_.bc);
+      const std::uint8_t value = PortsAt().In(regs_.bc);
       regs_.wz = static_cast<std::uint16_t>(regs_.bc + 1);
       regs_.f = static_cast<std::uint8_t>((regs_.f & kFlagC) | kFlags.sz53p[value]);
       if (y != 6) Set8<Index::kHL>(y, value);
       return 12;
     }
     case 1:
-      ports_.Out(regs_.bc, y == 6 ? 0 : Get8<Index::kHL>(y));
+      PortsAt().Out(regs_.bc, y == 6 ? 0 : Get8<Index::kHL>(y));
       regs_.wz = static_cast<std::uint16_t>(regs_.bc + 1);
       return 12;
     case 2:
       if (q == 0) {
-        Sbc16(Pair(p, regs_.hl));
+        Sbc16(PairValue(p));
       } else {
-        Adc16(Pair(p, regs_.hl));
+        Adc16(PairValue(p));
       }
       return 15;
     case 3: {
       const std::uint16_t address = FetchWord();
       if (q == 0) {
-        WriteWord(address, Pair(p, regs_.hl));
+        WriteWord(address, PairValue(p));
       } else {
-        Pair(p, regs_.hl) = ReadWord(address);
+        SetPair(p, ReadWord(address));
       }
       regs_.wz = static_cast<std::uint16_t>(address + 1);
       return 20;
@@ -900,6 +1031,28 @@ int Z80::Extended(std::uint8_t op) {
           return 8;
       }
   }
+}
+
+int Z80::Step() {
+  Running run(regs_, memory_, ports_, interrupt_blocked_, clock_);
+  const int t_states = run.Step();
+  run.clock() += t_states;
+  run.Finish();
+  return t_states;
+}
+
+void Z80::RunUntil(std::int64_t end) {
+  Running run(regs_, memory_, ports_, interrupt_blocked_, clock_);
+  run.RunUntil(end);
+  run.Finish();
+}
+
+int Z80::Interrupt(std::uint8_t bus) {
+  if (!CanInterrupt()) return 0;
+  Running run(regs_, memory_, ports_, interrupt_blocked_, clock_);
+  const int t_states = run.Interrupt(bus);
+  run.Finish();
+  return t_states;
 }
 
 }  // namespace play

@@ -74,52 +74,6 @@ class Z80 {
   int Interrupt(std::uint8_t bus = 0xFF);
 
  private:
-  enum class Index { kHL, kIX, kIY };
-
-  [[gnu::always_inline]] int Execute();
-  std::uint8_t Fetch() { return memory_[regs_.pc++]; }
-  std::uint16_t FetchWord();
-  std::uint16_t ReadWord(std::uint16_t address) const;
-  void WriteWord(std::uint16_t address, std::uint16_t value);
-  void Push(std::uint16_t value);
-  std::uint16_t Pop();
-  void BumpR() { regs_.r = (regs_.r & 0x80) | ((regs_.r + 1) & 0x7F); }
-
-  template <Index kIndex>
-  int IndexedStep();
-  // Inlined where it runs: the call would cost as much as most instructions.
-  template <Index kIndex>
-  [[gnu::always_inline]] int Main(std::uint8_t op);
-  template <Index kIndex, int kOp>
-  [[gnu::always_inline]] int Op();
-  template <Index kIndex>
-  std::uint16_t& IndexPair();
-  template <Index kIndex>
-  std::uint8_t Get8(int r);
-  template <Index kIndex>
-  void Set8(int r, std::uint8_t value);
-  std::uint16_t& Pair(int p, std::uint16_t& hl_like);
-
-  int Prefixed(std::uint8_t op);                            // after CB
-  int IndexedBits(std::uint16_t address, std::uint8_t op);  // DD CB d op
-  int Extended(std::uint8_t op);                            // after ED
-
-  void Alu(int operation, std::uint8_t value);
-  std::uint8_t Inc8(std::uint8_t value);
-  std::uint8_t Dec8(std::uint8_t value);
-  std::uint8_t Rotate(int operation, std::uint8_t value);
-  void Bit(int bit, std::uint8_t value, std::uint8_t undocumented);
-  std::uint16_t Add16(std::uint16_t to, std::uint16_t value);
-  void Adc16(std::uint16_t value);
-  void Sbc16(std::uint16_t value);
-  bool Condition(int condition) const;
-  void Daa();
-
-  void BlockLoad(int step);
-  void BlockCompare(int step);
-  void BlockIn(int step);
-  void BlockOut(int step);
-
   Z80Ports& ports_;
   Z80Registers regs_;
   Z80Memory memory_{};
