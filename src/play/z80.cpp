@@ -70,9 +70,9 @@ class Running {
     *clock_home_ = clock_;
   }
 
-  // As the processor's own: see z80.h.
-  [[gnu::always_inline]] inline int Step();
-  [[gnu::always_inline]] inline void RunUntil(std::int64_t end);
+  // What the processor does (see z80.h); Idle is a halted one's step.
+  [[gnu::always_inline]] inline int Idle();
+  void RunUntil(std::int64_t end);
   [[gnu::always_inline]] inline int Interrupt(std::uint8_t bus);
   [[gnu::always_inline]] std::int64_t& clock() { return clock_; }
 
@@ -499,16 +499,58 @@ void Running::BlockOut(int step) {
       (EvenParity(static_cast<int>((k & 7) ^ b)) ? kFlagPV : 0) | kFlags.sz53[b]);
 }
 
-int Running::Step() {
+// HALT runs NOPs until an interrupt.
+int Running::Idle() {
   interrupt_blocked_ = false;
   BumpR();
-  if (regs_.halted) return 4;
-  return Main<Index::kHL>(Fetch());
+  return 4;
 }
 
+// Each opcode's body ends in a dispatch of its own, so that the branch
+// predictor learns what tends to follow each one instead of guessing every
+// instruction from one jump. Labels as values are a GCC extension that Clang
+// shares; a function taking their addresses is never inlined, so it runs on
+// a copy of its own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#define TUNPLAY_NEXT              \
+  run.interrupt_blocked_ = false; \
+  run.BumpR();                    \
+  goto* kOps[run.Fetch()]
+// Only a HALT, alone or after a prefix, halts.
+#define TUNPLAY_OP(hi, lo)                                                       \
+  op_##hi##lo : run.clock_ += run.Main<Index::kHL>(0x##hi##lo);                  \
+  if (run.clock_ >= end || (MayHalt(0x##hi##lo) && run.regs_.halted)) goto done; \
+  TUNPLAY_NEXT;
+#define TUNPLAY_OPS16(hi)                                                                       \
+  TUNPLAY_OP(hi, 0)                                                                             \
+  TUNPLAY_OP(hi, 1)                                                                             \
+  TUNPLAY_OP(hi, 2) TUNPLAY_OP(hi, 3) TUNPLAY_OP(hi, 4) TUNPLAY_OP(hi, 5) TUNPLAY_OP(hi, 6)     \
+      TUNPLAY_OP(hi, 7) TUNPLAY_OP(hi, 8) TUNPLAY_OP(hi, 9) TUNPLAY_OP(hi, A) TUNPLAY_OP(hi, B) \
+          TUNPLAY_OP(hi, C) TUNPLAY_OP(hi, D) TUNPLAY_OP(hi, E) TUNPLAY_OP(hi, F)
+#define TUNPLAY_LABELS16(hi)                                                              \
+  &&op_##hi##0, &&op_##hi##1, &&op_##hi##2, &&op_##hi##3, &&op_##hi##4, &&op_##hi##5,     \
+      &&op_##hi##6, &&op_##hi##7, &&op_##hi##8, &&op_##hi##9, &&op_##hi##A, &&op_##hi##B, \
+      &&op_##hi##C, &&op_##hi##D, &&op_##hi##E, &&op_##hi##F,
+#define TUNPLAY_EACH_HIGH(each)                                                                   \
+  each(0) each(1) each(2) each(3) each(4) each(5) each(6) each(7) each(8) each(9) each(A) each(B) \
+      each(C) each(D) each(E) each(F)
 void Running::RunUntil(std::int64_t end) {
-  while (clock_ < end && !regs_.halted) clock_ += Step();
+  static constexpr auto MayHalt = [](int op) { return op == 0x76 || op == 0xDD || op == 0xFD; };
+  static const void* const kOps[256] = {TUNPLAY_EACH_HIGH(TUNPLAY_LABELS16)};
+  if (clock_ >= end || regs_.halted) return;
+  Running run = *this;
+  TUNPLAY_NEXT;
+  TUNPLAY_EACH_HIGH(TUNPLAY_OPS16)
+done:
+  *this = run;
 }
+#undef TUNPLAY_EACH_HIGH
+#undef TUNPLAY_LABELS16
+#undef TUNPLAY_OPS16
+#undef TUNPLAY_OP
+#undef TUNPLAY_NEXT
+#pragma GCC diagnostic pop
 
 // After DD or FD. A prefix followed by another (or by ED) does nothing but
 // take its 4 T-states, and no interrupt comes between it and the next.
@@ -1034,11 +1076,17 @@ int Running::Extended(std::uint8_t op) {
 }
 
 int Z80::Step() {
-  Running run(regs_, memory_, ports_, interrupt_blocked_, clock_);
-  const int t_states = run.Step();
-  run.clock() += t_states;
-  run.Finish();
-  return t_states;
+  const std::int64_t start = clock_;
+  if (regs_.halted) {
+    Running run(regs_, memory_, ports_, interrupt_blocked_, clock_);
+    run.clock() += run.Idle();
+    run.Finish();
+  } else {
+    // Every instruction takes 4 T-states or more: this runs exactly one, by
+    // the same path as a run of many.
+    RunUntil(clock_ + 1);
+  }
+  return static_cast<int>(clock_ - start);
 }
 
 void Z80::RunUntil(std::int64_t end) {

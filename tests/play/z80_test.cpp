@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 extern "C" {
@@ -127,6 +128,34 @@ void SetTheirRegisters(Z80EX_CONTEXT* cpu, const play::Z80Registers& r) {
   z80ex_set_reg(cpu, regIFF2, r.iff2);
 }
 
+// Random memory and registers, and an instruction stream at PC.
+void SetRandomState(std::mt19937& random, play::Z80& z80) {
+  for (auto& byte : z80.memory()) byte = static_cast<std::uint8_t>(random());
+  play::Z80Registers& r = z80.registers();
+  r.a = static_cast<std::uint8_t>(random());
+  r.f = static_cast<std::uint8_t>(random());
+  r.bc = static_cast<std::uint16_t>(random());
+  r.de = static_cast<std::uint16_t>(random());
+  r.hl = static_cast<std::uint16_t>(random());
+  r.ix = static_cast<std::uint16_t>(random());
+  r.iy = static_cast<std::uint16_t>(random());
+  r.sp = static_cast<std::uint16_t>(random());
+  r.af2 = static_cast<std::uint16_t>(random());
+  r.bc2 = static_cast<std::uint16_t>(random());
+  r.de2 = static_cast<std::uint16_t>(random());
+  r.hl2 = static_cast<std::uint16_t>(random());
+  r.i = static_cast<std::uint8_t>(random());
+  r.r = static_cast<std::uint8_t>(random());
+  r.im = static_cast<std::uint8_t>(random() % 3);
+  r.iff1 = r.iff2 = random() % 2 == 0;
+  r.pc = static_cast<std::uint16_t>(random());
+  std::vector<std::uint8_t> stream_bytes;
+  while (stream_bytes.size() < 400) AppendInstruction(random, stream_bytes);
+  for (std::size_t i = 0; i < stream_bytes.size(); ++i) {
+    z80.memory()[static_cast<std::uint16_t>(r.pc + i)] = stream_bytes[i];
+  }
+}
+
 TEST(Z80, MatchesAnIndependentEmulatorOnRandomStreams) {
   std::mt19937 random(20261213);
   int compared = 0;
@@ -139,30 +168,8 @@ TEST(Z80, MatchesAnIndependentEmulatorOnRandomStreams) {
                      TheirBus, &theirs),
         z80ex_destroy);
     Z80EX_CONTEXT* cpu = owned.get();
-    for (auto& byte : ours.memory()) byte = static_cast<std::uint8_t>(random());
-    play::Z80Registers& r = ours.registers();
-    r.a = static_cast<std::uint8_t>(random());
-    r.f = static_cast<std::uint8_t>(random());
-    r.bc = static_cast<std::uint16_t>(random());
-    r.de = static_cast<std::uint16_t>(random());
-    r.hl = static_cast<std::uint16_t>(random());
-    r.ix = static_cast<std::uint16_t>(random());
-    r.iy = static_cast<std::uint16_t>(random());
-    r.sp = static_cast<std::uint16_t>(random());
-    r.af2 = static_cast<std::uint16_t>(random());
-    r.bc2 = static_cast<std::uint16_t>(random());
-    r.de2 = static_cast<std::uint16_t>(random());
-    r.hl2 = static_cast<std::uint16_t>(random());
-    r.i = static_cast<std::uint8_t>(random());
-    r.r = static_cast<std::uint8_t>(random());
-    r.im = static_cast<std::uint8_t>(random() % 3);
-    r.iff1 = r.iff2 = random() % 2 == 0;
-    r.pc = static_cast<std::uint16_t>(random());
-    std::vector<std::uint8_t> stream_bytes;
-    while (stream_bytes.size() < 400) AppendInstruction(random, stream_bytes);
-    for (std::size_t i = 0; i < stream_bytes.size(); ++i) {
-      ours.memory()[static_cast<std::uint16_t>(r.pc + i)] = stream_bytes[i];
-    }
+    SetRandomState(random, ours);
+    const play::Z80Registers& r = ours.registers();
     theirs.memory = ours.memory();
     SetTheirRegisters(cpu, r);
 
@@ -189,12 +196,51 @@ TEST(Z80, MatchesAnIndependentEmulatorOnRandomStreams) {
                                   std::to_string(ours.memory()[(before.pc + 3) & 0xFFFF]);
       ASSERT_EQ(our_time, their_time) << context;
       ASSERT_EQ(Describe(mine), Describe(expected)) << context;
+      ASSERT_EQ(ours.CanInterrupt(), z80ex_int_possible(cpu) != 0) << context;
       ASSERT_TRUE(ours.memory() == theirs.memory) << context;
       ASSERT_EQ(ports.writes.list, theirs.writes.list) << context;
       ++compared;
     }
   }
   RecordProperty("instructions", compared);
+}
+
+// Ports that note the clock each write comes at.
+class ClockedPorts : public play::Z80Ports {
+ public:
+  std::uint8_t In(std::uint16_t port) override { return PortValue(port); }
+  void Out(std::uint16_t port, std::uint8_t value) override {
+    writes.push_back({cpu->clock(), port, value});
+  }
+  const play::Z80* cpu = nullptr;
+  std::vector<std::tuple<std::int64_t, std::uint16_t, std::uint8_t>> writes;
+};
+
+// A run of many instructions, as a frame is played, goes exactly as one
+// step after another, which the comparison above checks.
+TEST(Z80, RunsManyInstructionsAsOneStepAfterAnother) {
+  std::mt19937 random(1213);
+  for (int stream = 0; stream < 1000; ++stream) {
+    ClockedPorts stepped_ports;
+    ClockedPorts run_ports;
+    play::Z80 stepped(stepped_ports);
+    play::Z80 run(run_ports);
+    stepped_ports.cpu = &stepped;
+    run_ports.cpu = &run;
+    SetRandomState(random, stepped);
+    run.memory() = stepped.memory();
+    run.registers() = stepped.registers();
+
+    constexpr std::int64_t kEnd = 2000;
+    while (stepped.clock() < kEnd && !stepped.registers().halted) stepped.Step();
+    run.RunUntil(kEnd);
+    const std::string context = "stream " + std::to_string(stream);
+    ASSERT_EQ(run.clock(), stepped.clock()) << context;
+    ASSERT_EQ(Describe(run.registers()), Describe(stepped.registers())) << context;
+    ASSERT_EQ(run.CanInterrupt(), stepped.CanInterrupt()) << context;
+    ASSERT_TRUE(run.memory() == stepped.memory()) << context;
+    ASSERT_EQ(run_ports.writes, stepped_ports.writes) << context;
+  }
 }
 
 }  // namespace
