@@ -19,7 +19,7 @@ constexpr std::int64_t kCpcTick =
     (std::int64_t{kChipClocksPerTick} * kZ80Clock * 65536 + kCpcChipClock / 2) / kCpcChipClock;
 
 // The longest tone period whose tone (chip clock / (16 period)) lies above
-// 0.55 of the sample rate, where the synthesis lets nothing through.
+// 0.55 of the sample rate, which the synthesis lets through 55 dB down.
 int FastestHeardTone(int chip_clock, int rate) {
   return (chip_clock * 10 - 1) / (kChipClocksPerTick * 11 * rate);
 }
