@@ -52,10 +52,12 @@ void AyChip::Reset() {
   noise_shift_ = 1;
   envelope_ = Envelope{};
   now_ = 0;
+  behind_ = 0;
   Refresh();
 }
 
 void AyChip::Write(int reg, std::uint8_t value, LevelListener& listener) {
+  CatchUp();
   const auto index = static_cast<std::size_t>(reg & 0x0F);
   registers_[index] = value & kRegisterMasks[index];
   if (index == kEnvelopeShape) {
@@ -157,31 +159,50 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
 
     bool changed = false;
     for (Voice& voice : voices_) {
-      if ((Fire(voice.tone_count, voice.tone_period, next) & 1) != 0) {
+      if (voice.tone_events && (Fire(voice.tone_count, voice.tone_period, next) & 1) != 0) {
         voice.tone_high = !voice.tone_high;
-        changed |= voice.tone_events;
+        changed = true;
       }
     }
-    // The 17-bit shift register, fed back from bits 0 and 3; while no voice
-    // hears it, only its counter runs (which state it is in then cannot be
-    // heard).
-    const std::uint64_t shifts = Fire(noise_count_, noise_period_, next);
-    if (noise_heard_ && shifts > 0) {
-      const std::uint32_t before = noise_shift_ & 1;
-      ShiftNoise(shifts);
-      changed |= (noise_shift_ & 1) != before;
+    // The 17-bit shift register, fed back from bits 0 and 3.
+    if (noise_heard_) {
+      const std::uint64_t shifts = Fire(noise_count_, noise_period_, next);
+      if (shifts > 0) {
+        const std::uint32_t before = noise_shift_ & 1;
+        ShiftNoise(shifts);
+        changed |= (noise_shift_ & 1) != before;
+      }
     }
-    if (!envelope_.holding) {
+    if (envelope_heard_ && !envelope_.holding) {
       const std::uint64_t steps = Fire(envelope_.count, envelope_period_, next);
       if (steps > 0) {
         StepEnvelope(steps);
-        changed |= envelope_heard_;
+        changed = true;
       }
     }
+    behind_ += next;
     now_ += next;
     ticks -= next;
     if (changed) UpdateLevels(listener);
   }
+}
+
+// What is not heard runs on only when something might make it heard: the
+// generators are the same as if they had run all along, and no division for
+// a fast counter at each event.
+void AyChip::CatchUp() {
+  for (Voice& voice : voices_) {
+    if (!voice.tone_events && (Fire(voice.tone_count, voice.tone_period, behind_) & 1) != 0) {
+      voice.tone_high = !voice.tone_high;
+    }
+  }
+  // While no voice hears the noise only its counter runs: which state the
+  // register is in then cannot be heard.
+  if (!noise_heard_) Fire(noise_count_, noise_period_, behind_);
+  if (!envelope_heard_ && !envelope_.holding) {
+    StepEnvelope(Fire(envelope_.count, envelope_period_, behind_));
+  }
+  behind_ = 0;
 }
 
 void AyChip::UpdateLevels(LevelListener& listener) {

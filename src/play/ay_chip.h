@@ -44,6 +44,7 @@ class AyChip {
   // such a tone is heard as what is left of it there, its average (half
   // the level), and its edges are no events.
   void SetFastestHeardTone(int most) {
+    CatchUp();
     fastest_heard_ = most;
     Refresh();
   }
@@ -66,6 +67,7 @@ class AyChip {
   // What the registers make of the generators, worked out when one is
   // written rather than at each event.
   void Refresh();
+  void CatchUp();
   int EnvelopeStep() const;
   void StepEnvelope(std::uint64_t steps);
   void UpdateLevels(LevelListener& listener);
@@ -91,6 +93,8 @@ class AyChip {
   std::uint32_t noise_shift_ = 1;
   Envelope envelope_;
   std::uint64_t now_ = 0;
+  // Ticks the generators no voice hears have not yet run.
+  std::uint64_t behind_ = 0;
 
   int fastest_heard_ = 0;
   int noise_period_ = 0;

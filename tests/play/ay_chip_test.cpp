@@ -205,4 +205,41 @@ TEST(Chip, ATooFastToneIsHeardAsHalfItsLevel) {
   EXPECT_FALSE(recorder.changes.empty());
 }
 
+// A generator no voice hears runs on all the same: a voice that starts
+// hearing it hears it where it would be had it been heard all along.
+struct UnheardCase {
+  std::string name;
+  std::vector<std::pair<int, int>> setup;  // the generator and the mixer
+  int heard_volume;                        // for voice A
+};
+
+void PrintTo(const UnheardCase& c, std::ostream* out) { *out << c.name; }
+
+class UnheardGenerator : public testing::TestWithParam<UnheardCase> {};
+
+TEST_P(UnheardGenerator, RunsOnAsIfHeard) {
+  const UnheardCase& c = GetParam();
+  std::vector<std::vector<Change>> heard_from_then;
+  for (const bool heard_all_along : {true, false}) {
+    Recorder recorder;
+    play::AyChip chip = ChipWith(c.setup, recorder);
+    chip.Write(8, static_cast<std::uint8_t>(heard_all_along ? c.heard_volume : 0), recorder);
+    chip.Advance(1003, recorder);
+    chip.Write(8, static_cast<std::uint8_t>(c.heard_volume), recorder);
+    recorder.changes.clear();
+    chip.Advance(2000, recorder);
+    heard_from_then.push_back(recorder.changes);
+  }
+  ASSERT_FALSE(heard_from_then[0].empty());
+  EXPECT_EQ(heard_from_then[0], heard_from_then[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chip, UnheardGenerator,
+    testing::Values(UnheardCase{"tone", {{0, 37}, {7, 0x3E}}, 15},
+                    UnheardCase{"envelope", {{11, 9}, {13, 0x0A}, {7, 0x3F}}, 0x10},
+                    UnheardCase{
+                        "envelope_under_a_tone", {{0, 50}, {11, 3}, {13, 0x08}, {7, 0x3E}}, 0x10}),
+    [](const auto& test_case) { return test_case.param.name; });
+
 }  // namespace
