@@ -85,7 +85,8 @@ void AyChip::Refresh() {
     voice.noise_off = ((mixer >> (index + 3)) & 1) != 0;
     voice.tone_averaged = !voice.tone_off && voice.tone_period <= fastest_heard_;
     voice.tone_events = heard && !voice.tone_off && !voice.tone_averaged;
-    noise_heard_ |= heard && !voice.noise_off;
+    voice.hears_noise = heard && !voice.noise_off;
+    noise_heard_ |= voice.hears_noise;
     envelope_heard_ |= (volume & kUsesEnvelope) != 0;
     voice.fixed_step = (volume & kUsesEnvelope) != 0 ? -1 : volume & 0x0F;
   }
@@ -149,7 +150,10 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
       if (voice.tone_events)
         next = std::min(next, TicksToFire(voice.tone_count, voice.tone_period));
     }
-    if (noise_heard_) {
+    // The noise gets through a voice only while its tone is up (or off):
+    // while it gets through none, its changes are no events.
+    const bool noise_events = noise_heard_ && NoiseGetsThrough();
+    if (noise_events) {
       const auto wait = static_cast<std::uint64_t>(noise_period_) * (ShiftsToNoiseChange() - 1);
       next = std::min(next, TicksToFire(noise_count_, noise_period_) + wait);
     }
@@ -170,7 +174,7 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
       if (shifts > 0) {
         const std::uint32_t before = noise_shift_ & 1;
         ShiftNoise(shifts);
-        changed |= (noise_shift_ & 1) != before;
+        changed |= noise_events && (noise_shift_ & 1) != before;
       }
     }
     if (envelope_heard_ && !envelope_.holding) {
@@ -185,6 +189,15 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
     ticks -= next;
     if (changed) UpdateLevels(listener);
   }
+}
+
+bool AyChip::NoiseGetsThrough() const {
+  for (const Voice& voice : voices_) {
+    if (voice.hears_noise && (voice.tone_high || voice.tone_off || voice.tone_averaged)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // What is not heard runs on only when something might make it heard: the

@@ -68,6 +68,7 @@ class AyChip {
   // written rather than at each event.
   void Refresh();
   void CatchUp();
+  bool NoiseGetsThrough() const;
   int EnvelopeStep() const;
   void StepEnvelope(std::uint64_t steps);
   void UpdateLevels(LevelListener& listener);
@@ -81,6 +82,7 @@ class AyChip {
     bool tone_high = false;
     bool tone_off = false;  // the mixer lets the tone through
     bool noise_off = false;
+    bool hears_noise = false;    // heard, and the mixer lets the noise through
     bool tone_averaged = false;  // too fast: heard as half the level
     bool tone_events = false;    // heard, and its edges events
     int fixed_step = 0;          // -1: the envelope's

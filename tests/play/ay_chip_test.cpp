@@ -189,6 +189,33 @@ TEST(Chip, MixerGatesToneWithNoise) {
   EXPECT_NEAR(high / 40000.0, 0.25, 0.03);
 }
 
+// Voice A with tone (period 5) and noise (period 1) both on, advanced in
+// steps of 7 ticks, against the rule worked out tick by tick: the level is
+// up while the tone and the noise both are. The tone starts low and turns
+// every 5 ticks; the noise shifts every 2 ticks.
+TEST(Chip, NoiseUnderAToneAdvancedInLongStepsFollowsTheMixer) {
+  for (const bool averaged : {false, true}) {
+    Recorder recorder;
+    play::AyChip chip;
+    if (averaged) chip.SetFastestHeardTone(5);  // then the tone is half the level
+    for (const auto& [reg, value] :
+         std::vector<std::pair<int, int>>{{0, 5}, {6, 1}, {7, 0x36}, {8, 15}}) {
+      chip.Write(reg, static_cast<std::uint8_t>(value), recorder);
+    }
+    std::uint32_t noise = 1;
+    for (int tick = 7; tick <= 7000; tick += 7) {
+      chip.Advance(7, recorder);
+      for (int shift = (tick - 7) / 2; shift < tick / 2; ++shift) {
+        noise = (noise >> 1) | (((noise ^ (noise >> 3)) & 1) << 16);
+      }
+      const bool tone_up = averaged || (tick / 5) % 2 == 1;
+      const int full = averaged ? play::kFullLevel / 2 : play::kFullLevel;
+      ASSERT_EQ(chip.Level(0), tone_up && (noise & 1) != 0 ? full : 0)
+          << "tick " << tick << (averaged ? ", averaged" : "");
+    }
+  }
+}
+
 TEST(Chip, ATooFastToneIsHeardAsHalfItsLevel) {
   Recorder recorder;
   play::AyChip chip;
