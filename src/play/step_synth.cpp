@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace play {
 namespace {
 
@@ -148,33 +152,57 @@ void StepSynth::Take(int count, std::span<std::int16_t> out) {
   const double k2 = k1 * k1;
   const double k3 = k2 * k1;
   const double k4 = k2 * k2;
-  for (std::size_t c = 0; c < width; ++c) {
-    Channel& channel = channel_[c];
-    const float* deltas = channel.deltas.data();
-    double level = channel.level;
-    double* sink = levels_.data() + c;
-    std::size_t n = 0;
-    for (; n + 4 <= samples; n += 4) {
-      const double p0 = deltas[n];
-      const double p1 = deltas[n + 1] + k1 * p0;
-      const double p2 = deltas[n + 2] + k1 * p1;
-      const double p3 = deltas[n + 3] + k1 * p2;
-      sink[n * width] = p0 + k1 * level;
-      sink[(n + 1) * width] = p1 + k2 * level;
-      sink[(n + 2) * width] = p2 + k3 * level;
-      level = p3 + k4 * level;
-      sink[(n + 3) * width] = level;
-    }
-    for (; n < samples; ++n) {
-      level = deltas[n] + k1 * level;
-      sink[n * width] = level;
-    }
-    channel.level = level;
+  // Both channels at once, side by side in the lanes of a vector; a mono
+  // sound's second lane stays 0, for nothing is ever added to its deltas.
+  using Lanes = double __attribute__((vector_size(16)));
+  const float* left = channel_[0].deltas.data();
+  const float* right = channel_[1].deltas.data();
+  const auto delta = [left, right](std::size_t n) { return Lanes{left[n], right[n]}; };
+  double* sink = levels_.data();
+  const auto put = [sink, width](std::size_t n, Lanes value) {
+    sink[n * width] = value[0];
+    if (width == 2) sink[n * width + 1] = value[1];
+  };
+  Lanes level = {channel_[0].level, channel_[1].level};
+  std::size_t n = 0;
+  for (; n + 4 <= samples; n += 4) {
+    const Lanes p0 = delta(n);
+    const Lanes p1 = delta(n + 1) + k1 * p0;
+    const Lanes p2 = delta(n + 2) + k1 * p1;
+    const Lanes p3 = delta(n + 3) + k1 * p2;
+    put(n, p0 + k1 * level);
+    put(n + 1, p1 + k2 * level);
+    put(n + 2, p2 + k3 * level);
+    level = p3 + k4 * level;
+    put(n + 3, level);
   }
+  for (; n < samples; ++n) {
+    level = delta(n) + k1 * level;
+    put(n, level);
+  }
+  channel_[0].level = level[0];
+  channel_[1].level = level[1];
   // Apart from the sum, so that it runs as vector operations.
   const double* levels = levels_.data();
   std::int16_t* samples_out = out.data();
-  for (std::size_t i = 0; i < samples * width; ++i) samples_out[i] = Rounded(levels[i]);
+  const std::size_t total = samples * width;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Where the processor has them, four at a time with the instructions made
+  // for it: truncation, then a pack to 16 bits that saturates, which is the
+  // clamp. The same values as Rounded's.
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d half = _mm_set1_pd(0.5);
+  const auto truncated = [sign, half](const double* two) {
+    const __m128d value = _mm_loadu_pd(two);
+    return _mm_cvttpd_epi32(_mm_add_pd(value, _mm_or_pd(_mm_and_pd(value, sign), half)));
+  };
+  for (; i + 4 <= total; i += 4) {
+    const __m128i four = _mm_unpacklo_epi64(truncated(levels + i), truncated(levels + i + 2));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(samples_out + i), _mm_packs_epi32(four, four));
+  }
+#endif
+  for (; i < total; ++i) samples_out[i] = Rounded(levels[i]);
   for (std::size_t c = 0; c < width; ++c) {
     std::vector<float>& deltas = channel_[c].deltas;
     std::move(deltas.begin() + count, deltas.end(), deltas.begin());
