@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -125,17 +126,18 @@ StepSynth::StepSynth(int channels, int rate, int most_ahead)
 void StepSynth::AddStep(std::uint64_t time, std::array<float, 2> delta) {
   const auto& taps = TheKernel()[(time >> (kTimeFractionBits - kPhaseBits)) & (kPhases - 1)];
   const auto first = static_cast<std::size_t>(time >> kTimeFractionBits);
+  // Four taps to a vector: left to itself the compiler does them one by one.
+  using Floats = float __attribute__((vector_size(16)));
   for (std::size_t c = 0; c < static_cast<std::size_t>(channels_); ++c) {
     if (delta[c] == 0) continue;
-    float* __restrict out = channel_[c].deltas.data() + first;
-    const float* __restrict tap = taps.data();
-    const float d = delta[c];
-    // Four at a time, which compilers turn into one vector operation.
+    float* out = channel_[c].deltas.data() + first;
     for (int k = 0; k < kTaps; k += 4) {
-      out[k] += d * tap[k];
-      out[k + 1] += d * tap[k + 1];
-      out[k + 2] += d * tap[k + 2];
-      out[k + 3] += d * tap[k + 3];
+      Floats tap;
+      Floats sum;
+      std::memcpy(&tap, taps.data() + k, sizeof tap);
+      std::memcpy(&sum, out + k, sizeof sum);
+      sum += delta[c] * tap;
+      std::memcpy(out + k, &sum, sizeof sum);
     }
   }
 }
