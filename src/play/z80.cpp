@@ -61,11 +61,13 @@ class Running {
         memory_(memory.data()),
         ports_(&ports),
         regs_(regs),
+        r7_(static_cast<std::uint8_t>(regs.r & 0x80)),
         interrupt_blocked_(interrupt_blocked),
         clock_(clock) {}
 
   void Finish() {
     *home_ = regs_;
+    home_->r = R();
     *blocked_home_ = interrupt_blocked_;
     *clock_home_ = clock_;
   }
@@ -90,7 +92,12 @@ class Running {
   [[gnu::always_inline]] inline void WriteWord(std::uint16_t address, std::uint16_t value);
   [[gnu::always_inline]] inline void Push(std::uint16_t value);
   [[gnu::always_inline]] inline std::uint16_t Pop();
-  [[gnu::always_inline]] void BumpR() { regs_.r = (regs_.r & 0x80) | ((regs_.r + 1) & 0x7F); }
+  // R counts in its low 7 bits and keeps bit 7 as written: here it counts
+  // in all 8 and bit 7 is kept apart, which makes the count one add.
+  [[gnu::always_inline]] void BumpR() { ++regs_.r; }
+  [[gnu::always_inline]] std::uint8_t R() const {
+    return static_cast<std::uint8_t>((regs_.r & 0x7F) | r7_);
+  }
 
   template <Index kIndex>
   [[gnu::always_inline]] inline int IndexedStep();
@@ -137,6 +144,7 @@ class Running {
   std::uint8_t* memory_;
   Z80Ports* ports_;
   Z80Registers regs_;
+  std::uint8_t r7_;
   bool interrupt_blocked_;
   std::int64_t clock_;
 };
@@ -525,9 +533,10 @@ int Running::Idle() {
 #define TUNPLAY_OPS16(hi)                                                                       \
   TUNPLAY_OP(hi, 0)                                                                             \
   TUNPLAY_OP(hi, 1)                                                                             \
-  TUNPLAY_OP(hi, 2) TUNPLAY_OP(hi, 3) TUNPLAY_OP(hi, 4) TUNPLAY_OP(hi, 5) TUNPLAY_OP(hi, 6)     \
-      TUNPLAY_OP(hi, 7) TUNPLAY_OP(hi, 8) TUNPLAY_OP(hi, 9) TUNPLAY_OP(hi, A) TUNPLAY_OP(hi, B) \
-          TUNPLAY_OP(hi, C) TUNPLAY_OP(hi, D) TUNPLAY_OP(hi, E) TUNPLAY_OP(hi, F)
+  TUNPLAY_OP(hi, 2)                                                                             \
+  TUNPLAY_OP(hi, 3) TUNPLAY_OP(hi, 4) TUNPLAY_OP(hi, 5) TUNPLAY_OP(hi, 6) TUNPLAY_OP(hi, 7)     \
+      TUNPLAY_OP(hi, 8) TUNPLAY_OP(hi, 9) TUNPLAY_OP(hi, A) TUNPLAY_OP(hi, B) TUNPLAY_OP(hi, C) \
+          TUNPLAY_OP(hi, D) TUNPLAY_OP(hi, E) TUNPLAY_OP(hi, F)
 #define TUNPLAY_LABELS16(hi)                                                              \
   &&op_##hi##0, &&op_##hi##1, &&op_##hi##2, &&op_##hi##3, &&op_##hi##4, &&op_##hi##5,     \
       &&op_##hi##6, &&op_##hi##7, &&op_##hi##8, &&op_##hi##9, &&op_##hi##A, &&op_##hi##B, \
@@ -1047,10 +1056,11 @@ int Running::Extended(std::uint8_t op) {
           return 9;
         case 1:
           regs_.r = regs_.a;
+          r7_ = static_cast<std::uint8_t>(regs_.a & 0x80);
           return 9;
         case 2:
         case 3:
-          regs_.a = y == 2 ? regs_.i : regs_.r;
+          regs_.a = y == 2 ? regs_.i : R();
           regs_.f = static_cast<std::uint8_t>((regs_.f & kFlagC) | kFlags.sz53[regs_.a] |
                                               (regs_.iff2 ? kFlagPV : 0));
           return 9;
