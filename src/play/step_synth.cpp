@@ -28,7 +28,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // sin and the Bessel function by their series with + - * / alone, which
 // IEEE arithmetic rounds alike everywhere, unlike each libm's own.
-double Sine(double x) {
+constexpr double Sine(double x) {
   while (x > kPi) x -= 2 * kPi;
   while (x < -kPi) x += 2 * kPi;
   double term = x;
@@ -41,9 +41,8 @@ double Sine(double x) {
 }
 
 // Each series and iteration stops where another step no longer changes the
-// result: the same point on every platform, and the kernel is made at each
-// start.
-double BesselI0(double x) {
+// result: the same point on every platform.
+constexpr double BesselI0(double x) {
   double term = 1;
   double sum = 1;
   for (int k = 1; k < 40; ++k) {
@@ -55,7 +54,7 @@ double BesselI0(double x) {
   return sum;
 }
 
-double SquareRoot(double x) {
+constexpr double SquareRoot(double x) {
   if (x <= 0) return 0;
   double root = x > 1 ? x : 1;
   for (int i = 0; i < 60; ++i) {
@@ -70,7 +69,7 @@ using Kernel = std::array<std::array<float, kTaps>, kPhases>;
 
 // For a step at fraction j / kPhases of a sample, tap k is the share of the
 // step that arrives in sample k: the integral of the impulse over it.
-Kernel MakeKernel() {
+constexpr Kernel MakeKernel() {
   std::array<double, kGrid + 1> integral{};
   double previous = 0;
   const double window_scale = BesselI0(kBeta);
@@ -106,10 +105,8 @@ std::int16_t Rounded(double level) {
   return static_cast<std::int16_t>(std::clamp(rounded, -32768, 32767));
 }
 
-const Kernel& TheKernel() {
-  static const Kernel kernel = MakeKernel();
-  return kernel;
-}
+// Made as the program is compiled: nothing to work out at each start.
+constexpr Kernel kKernel = MakeKernel();
 
 }  // namespace
 
@@ -120,11 +117,10 @@ StepSynth::StepSynth(int channels, int rate, int most_ahead)
   for (Channel& channel : channel_) {
     channel.deltas.assign(static_cast<std::size_t>(most_ahead + kTaps + 1), 0.0F);
   }
-  TheKernel();
 }
 
 void StepSynth::AddStep(std::uint64_t time, std::array<float, 2> delta) {
-  const auto& taps = TheKernel()[(time >> (kTimeFractionBits - kPhaseBits)) & (kPhases - 1)];
+  const auto& taps = kKernel[(time >> (kTimeFractionBits - kPhaseBits)) & (kPhases - 1)];
   const auto first = static_cast<std::size_t>(time >> kTimeFractionBits);
   // Four taps to a vector: left to itself the compiler does them one by one.
   using Floats = float __attribute__((vector_size(16)));
