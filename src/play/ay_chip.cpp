@@ -142,6 +142,10 @@ void AyChip::StepEnvelope(std::uint64_t steps) {
 }
 
 void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
+  if (!noise_heard_ && (!envelope_heard_ || envelope_.holding)) {
+    AdvanceTones(ticks, listener);
+    return;
+  }
   while (ticks > 0) {
     // Only the edges that can be heard are events; the other counters run
     // on all the same.
@@ -189,6 +193,45 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
     ticks -= next;
     if (changed) UpdateLevels(listener);
   }
+}
+
+// Most of the time only tones make events: no voice hears the noise, and
+// the envelope holds or is not heard. Then each heard tone's edges come a
+// period apart, and its level is its volume's while the tone is up.
+void AyChip::AdvanceTones(std::uint64_t ticks, LevelListener& listener) {
+  std::array<std::uint64_t, kAyVoices> edge{};  // in ticks from now
+  std::array<int, kAyVoices> up{};
+  for (std::size_t index = 0; index < kAyVoices; ++index) {
+    const Voice& voice = voices_[index];
+    edge[index] = voice.tone_events ? TicksToFire(voice.tone_count, voice.tone_period) : UINT64_MAX;
+    up[index] = LevelOfStep(voice.fixed_step < 0 ? EnvelopeStep() : voice.fixed_step);
+  }
+  const std::uint64_t start = now_;
+  for (;;) {
+    const std::uint64_t next = std::min({edge[0], edge[1], edge[2]});
+    if (next > ticks) break;
+    now_ = start + next;
+    for (std::size_t index = 0; index < kAyVoices; ++index) {
+      if (edge[index] != next) continue;
+      Voice& voice = voices_[index];
+      edge[index] += static_cast<std::uint64_t>(voice.tone_period);
+      voice.tone_high = !voice.tone_high;
+      const int level = voice.tone_high ? up[index] : 0;
+      if (level != voice.level) {
+        voice.level = level;
+        listener.LevelChanged(now_, static_cast<int>(index), level);
+      }
+    }
+  }
+  for (std::size_t index = 0; index < kAyVoices; ++index) {
+    Voice& voice = voices_[index];
+    if (voice.tone_events) {
+      voice.tone_count =
+          static_cast<int>(static_cast<std::uint64_t>(voice.tone_period) - (edge[index] - ticks));
+    }
+  }
+  now_ = start + ticks;
+  behind_ += ticks;
 }
 
 bool AyChip::NoiseGetsThrough() const {
