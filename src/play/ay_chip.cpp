@@ -142,8 +142,8 @@ void AyChip::StepEnvelope(std::uint64_t steps) {
 }
 
 void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
-  if (!noise_heard_ && (!envelope_heard_ || envelope_.holding)) {
-    AdvanceTones(ticks, listener);
+  if (!envelope_heard_ || envelope_.holding) {
+    AdvanceSteadyVolumes(ticks, listener);
     return;
   }
   while (ticks > 0) {
@@ -195,33 +195,54 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
   }
 }
 
-// Most of the time only tones make events: no voice hears the noise, and
-// the envelope holds or is not heard. Then each heard tone's edges come a
-// period apart, and its level is its volume's while the tone is up.
-void AyChip::AdvanceTones(std::uint64_t ticks, LevelListener& listener) {
-  std::array<std::uint64_t, kAyVoices> edge{};  // in ticks from now
+// Most of the time the volumes stand still: the envelope holds or is not
+// heard. Then the events are the heard tones' edges, a period apart, and the
+// changes of the noise while it gets through; each voice's level is its
+// volume's while its tone and noise both let it through.
+void AyChip::AdvanceSteadyVolumes(std::uint64_t ticks, LevelListener& listener) {
+  constexpr std::uint64_t kNever = UINT64_MAX;
+  // Times are in ticks from now.
+  std::array<std::uint64_t, kAyVoices> edge{};
   std::array<int, kAyVoices> up{};
   for (std::size_t index = 0; index < kAyVoices; ++index) {
     const Voice& voice = voices_[index];
-    edge[index] = voice.tone_events ? TicksToFire(voice.tone_count, voice.tone_period) : UINT64_MAX;
-    up[index] = LevelOfStep(voice.fixed_step < 0 ? EnvelopeStep() : voice.fixed_step);
+    edge[index] = voice.tone_events ? TicksToFire(voice.tone_count, voice.tone_period) : kNever;
+    const int level = LevelOfStep(voice.fixed_step < 0 ? EnvelopeStep() : voice.fixed_step);
+    up[index] = voice.tone_averaged ? level / 2 : level;
   }
   const std::uint64_t start = now_;
+  std::uint64_t noise_at = 0;  // how far the noise has run
+  const auto run_noise_to = [this, &noise_at](std::uint64_t time) {
+    if (noise_heard_) ShiftNoise(Fire(noise_count_, noise_period_, time - noise_at));
+    noise_at = time;
+  };
+  const auto next_noise_change = [this, &noise_at]() {
+    if (!noise_heard_ || !NoiseGetsThrough()) return kNever;
+    return noise_at + TicksToFire(noise_count_, noise_period_) +
+           static_cast<std::uint64_t>(noise_period_) * (ShiftsToNoiseChange() - 1);
+  };
+  std::uint64_t noise_change = next_noise_change();
   for (;;) {
-    const std::uint64_t next = std::min({edge[0], edge[1], edge[2]});
+    const std::uint64_t next = std::min({edge[0], edge[1], edge[2], noise_change});
     if (next > ticks) break;
     now_ = start + next;
+    run_noise_to(next);
+    const bool noise_high = (noise_shift_ & 1) != 0;
     for (std::size_t index = 0; index < kAyVoices; ++index) {
-      if (edge[index] != next) continue;
       Voice& voice = voices_[index];
-      edge[index] += static_cast<std::uint64_t>(voice.tone_period);
-      voice.tone_high = !voice.tone_high;
-      const int level = voice.tone_high ? up[index] : 0;
+      if (edge[index] == next) {
+        edge[index] += static_cast<std::uint64_t>(voice.tone_period);
+        voice.tone_high = !voice.tone_high;
+      }
+      const bool tone_open = voice.tone_high || voice.tone_off || voice.tone_averaged;
+      const bool noise_open = noise_high || voice.noise_off;
+      const int level = tone_open && noise_open ? up[index] : 0;
       if (level != voice.level) {
         voice.level = level;
         listener.LevelChanged(now_, static_cast<int>(index), level);
       }
     }
+    noise_change = next_noise_change();
   }
   for (std::size_t index = 0; index < kAyVoices; ++index) {
     Voice& voice = voices_[index];
@@ -230,6 +251,7 @@ void AyChip::AdvanceTones(std::uint64_t ticks, LevelListener& listener) {
           static_cast<int>(static_cast<std::uint64_t>(voice.tone_period) - (edge[index] - ticks));
     }
   }
+  run_noise_to(ticks);
   now_ = start + ticks;
   behind_ += ticks;
 }

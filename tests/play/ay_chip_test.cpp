@@ -216,6 +216,28 @@ TEST(Chip, NoiseUnderAToneAdvancedInLongStepsFollowsTheMixer) {
   }
 }
 
+// The noise gates only the voices whose mixer lets it in: voice A hears the
+// noise alone, voice B its tone alone, whose edges come as if there were no
+// noise.
+TEST(Chip, NoiseLeavesAVoiceWithoutItAlone) {
+  Recorder recorder;
+  play::AyChip chip = ChipWith({{2, 10}, {6, 1}, {7, 0x35}, {8, 15}, {9, 15}}, recorder);
+  recorder.changes.clear();
+  for (int step = 0; step < 10; ++step) chip.Advance(73, recorder);
+  std::vector<Change> voice_b;
+  int voice_a = 0;
+  for (const Change& change : recorder.changes) {
+    if (change.voice == 1) voice_b.push_back(change);
+    voice_a += change.voice == 0;
+  }
+  EXPECT_GT(voice_a, 50);  // the noise does change
+  ASSERT_EQ(voice_b.size(), 73U);
+  for (std::size_t k = 0; k < voice_b.size(); ++k) {
+    EXPECT_EQ(voice_b[k].tick, 10 * (k + 1));
+    EXPECT_EQ(voice_b[k].level, k % 2 == 0 ? play::kFullLevel : 0);
+  }
+}
+
 TEST(Chip, ATooFastToneIsHeardAsHalfItsLevel) {
   Recorder recorder;
   play::AyChip chip;
