@@ -141,74 +141,25 @@ void AyChip::StepEnvelope(std::uint64_t steps) {
   }
 }
 
+// The generators jump from event to event: the heard tones' edges, a period
+// apart; the noise's changes while some voice's tone lets it through; the
+// envelope's steps while it is heard. Between them every level stands: a
+// voice's volume's (or the envelope's) while its tone and noise both let it
+// through.
 void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
-  if (!envelope_heard_ || envelope_.holding) {
-    AdvanceSteadyVolumes(ticks, listener);
-    return;
-  }
-  while (ticks > 0) {
-    // Only the edges that can be heard are events; the other counters run
-    // on all the same.
-    std::uint64_t next = ticks;
-    for (const Voice& voice : voices_) {
-      if (voice.tone_events)
-        next = std::min(next, TicksToFire(voice.tone_count, voice.tone_period));
-    }
-    // The noise gets through a voice only while its tone is up (or off):
-    // while it gets through none, its changes are no events.
-    const bool noise_events = noise_heard_ && NoiseGetsThrough();
-    if (noise_events) {
-      const auto wait = static_cast<std::uint64_t>(noise_period_) * (ShiftsToNoiseChange() - 1);
-      next = std::min(next, TicksToFire(noise_count_, noise_period_) + wait);
-    }
-    if (envelope_heard_ && !envelope_.holding) {
-      next = std::min(next, TicksToFire(envelope_.count, envelope_period_));
-    }
-
-    bool changed = false;
-    for (Voice& voice : voices_) {
-      if (voice.tone_events && (Fire(voice.tone_count, voice.tone_period, next) & 1) != 0) {
-        voice.tone_high = !voice.tone_high;
-        changed = true;
-      }
-    }
-    // The 17-bit shift register, fed back from bits 0 and 3.
-    if (noise_heard_) {
-      const std::uint64_t shifts = Fire(noise_count_, noise_period_, next);
-      if (shifts > 0) {
-        const std::uint32_t before = noise_shift_ & 1;
-        ShiftNoise(shifts);
-        changed |= noise_events && (noise_shift_ & 1) != before;
-      }
-    }
-    if (envelope_heard_ && !envelope_.holding) {
-      const std::uint64_t steps = Fire(envelope_.count, envelope_period_, next);
-      if (steps > 0) {
-        StepEnvelope(steps);
-        changed = true;
-      }
-    }
-    behind_ += next;
-    now_ += next;
-    ticks -= next;
-    if (changed) UpdateLevels(listener);
-  }
-}
-
-// Most of the time the volumes stand still: the envelope holds or is not
-// heard. Then the events are the heard tones' edges, a period apart, and the
-// changes of the noise while it gets through; each voice's level is its
-// volume's while its tone and noise both let it through.
-void AyChip::AdvanceSteadyVolumes(std::uint64_t ticks, LevelListener& listener) {
   constexpr std::uint64_t kNever = UINT64_MAX;
   // Times are in ticks from now.
   std::array<std::uint64_t, kAyVoices> edge{};
   std::array<int, kAyVoices> up{};
+  const auto set_up = [this, &up](std::size_t index) {
+    const Voice& voice = voices_[index];
+    const int level = LevelOfStep(voice.fixed_step < 0 ? EnvelopeStep() : voice.fixed_step);
+    up[index] = voice.tone_averaged ? level / 2 : level;
+  };
   for (std::size_t index = 0; index < kAyVoices; ++index) {
     const Voice& voice = voices_[index];
     edge[index] = voice.tone_events ? TicksToFire(voice.tone_count, voice.tone_period) : kNever;
-    const int level = LevelOfStep(voice.fixed_step < 0 ? EnvelopeStep() : voice.fixed_step);
-    up[index] = voice.tone_averaged ? level / 2 : level;
+    set_up(index);
   }
   const std::uint64_t start = now_;
   std::uint64_t noise_at = 0;  // how far the noise has run
@@ -222,11 +173,22 @@ void AyChip::AdvanceSteadyVolumes(std::uint64_t ticks, LevelListener& listener) 
            static_cast<std::uint64_t>(noise_period_) * (ShiftsToNoiseChange() - 1);
   };
   std::uint64_t noise_change = next_noise_change();
+  const bool envelope_runs = envelope_heard_ && !envelope_.holding;
+  std::uint64_t envelope_step =
+      envelope_runs ? TicksToFire(envelope_.count, envelope_period_) : kNever;
   for (;;) {
-    const std::uint64_t next = std::min({edge[0], edge[1], edge[2], noise_change});
+    const std::uint64_t next = std::min({edge[0], edge[1], edge[2], noise_change, envelope_step});
     if (next > ticks) break;
     now_ = start + next;
     run_noise_to(next);
+    if (envelope_step == next) {
+      StepEnvelope(1);
+      envelope_step =
+          envelope_.holding ? kNever : next + static_cast<std::uint64_t>(envelope_period_);
+      for (std::size_t index = 0; index < kAyVoices; ++index) {
+        if (voices_[index].fixed_step < 0) set_up(index);
+      }
+    }
     const bool noise_high = (noise_shift_ & 1) != 0;
     for (std::size_t index = 0; index < kAyVoices; ++index) {
       Voice& voice = voices_[index];
@@ -250,6 +212,10 @@ void AyChip::AdvanceSteadyVolumes(std::uint64_t ticks, LevelListener& listener) 
       voice.tone_count =
           static_cast<int>(static_cast<std::uint64_t>(voice.tone_period) - (edge[index] - ticks));
     }
+  }
+  if (envelope_step != kNever) {
+    envelope_.count =
+        static_cast<int>(static_cast<std::uint64_t>(envelope_period_) - (envelope_step - ticks));
   }
   run_noise_to(ticks);
   now_ = start + ticks;

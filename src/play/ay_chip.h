@@ -68,7 +68,6 @@ class AyChip {
   // written rather than at each event.
   void Refresh();
   void CatchUp();
-  void AdvanceSteadyVolumes(std::uint64_t ticks, LevelListener& listener);
   bool NoiseGetsThrough() const;
   int EnvelopeStep() const;
   void StepEnvelope(std::uint64_t steps);
