@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <vector>
 
 namespace play {
@@ -24,11 +23,10 @@ bool RenderSong(SongMachine& machine, const Duration& duration, const SoundOptio
 }
 
 std::string WavSampleBytes(std::span<const std::int16_t> samples) {
-  std::string bytes(samples.size() * 2, '\0');
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(bytes.data(), samples.data(), bytes.size());
-    return bytes;
+    return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
   }
+  std::string bytes(samples.size() * 2, '\0');
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const auto value = static_cast<std::uint16_t>(samples[i]);
     bytes[2 * i] = static_cast<char>(value & 0xFF);
