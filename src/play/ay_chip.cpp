@@ -57,9 +57,13 @@ void AyChip::Reset() {
 }
 
 void AyChip::Write(int reg, std::uint8_t value, LevelListener& listener) {
-  CatchUp();
   const auto index = static_cast<std::size_t>(reg & 0x0F);
-  registers_[index] = value & kRegisterMasks[index];
+  const auto stored = static_cast<std::uint8_t>(value & kRegisterMasks[index]);
+  // Players write every register each frame, most of them unchanged: such a
+  // write changes nothing, but a write to the shape restarts the envelope.
+  if (stored == registers_[index] && index != kEnvelopeShape) return;
+  CatchUp();
+  registers_[index] = stored;
   if (index == kEnvelopeShape) {
     envelope_ = Envelope{};
     envelope_.rising = (value & 0x04) != 0;

@@ -238,6 +238,18 @@ TEST(Chip, NoiseLeavesAVoiceWithoutItAlone) {
   }
 }
 
+// Writing the shape again, the same value, restarts the envelope: players
+// do it to strike a note again.
+TEST(Chip, WritingTheShapeAgainRestartsTheEnvelope) {
+  Recorder recorder;
+  play::AyChip chip = ChipWith({{11, 1}, {13, 0x00}, {7, 0x3F}, {8, 0x10}}, recorder);
+  EXPECT_EQ(chip.Level(0), play::kFullLevel);
+  chip.Advance(100, recorder);  // 16 steps of 2 ticks: decayed, and held low
+  EXPECT_EQ(chip.Level(0), 0);
+  chip.Write(13, 0x00, recorder);
+  EXPECT_EQ(chip.Level(0), play::kFullLevel);
+}
+
 TEST(Chip, ATooFastToneIsHeardAsHalfItsLevel) {
   Recorder recorder;
   play::AyChip chip;
