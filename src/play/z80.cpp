@@ -113,9 +113,8 @@ class Running {
   [[gnu::always_inline]] inline std::uint8_t Get8(int r);
   template <Index kIndex>
   [[gnu::always_inline]] inline void Set8(int r, std::uint8_t value);
-  [[gnu::always_inline]] inline std::uint16_t& Pair(int p, std::uint16_t& hl_like);
-  [[gnu::always_inline]] inline std::uint16_t PairValue(int p) const;
-  [[gnu::always_inline]] inline void SetPair(int p, std::uint16_t value);
+  [[gnu::always_inline]] inline std::uint16_t PairValue(int p, std::uint16_t hl_like) const;
+  [[gnu::always_inline]] inline void SetPair(int p, std::uint16_t& hl_like, std::uint16_t value);
 
   [[gnu::always_inline]] inline int Prefixed(std::uint8_t op);  // after CB
   [[gnu::always_inline]] inline int IndexedBits(std::uint16_t address,
@@ -248,8 +247,10 @@ void Running::Set8(int r, std::uint8_t value) {
   }
 }
 
-// BC, DE, HL (or the index register), SP by their 2-bit number.
-std::uint16_t& Running::Pair(int p, std::uint16_t& hl_like) {
+// BC, DE, HL (or the index register), SP by their 2-bit number. By value,
+// not by reference: a register chosen as it runs (ED's instructions) by
+// reference would keep all four in memory.
+std::uint16_t Running::PairValue(int p, std::uint16_t hl_like) const {
   switch (p) {
     case 0:
       return regs_.bc;
@@ -262,23 +263,7 @@ std::uint16_t& Running::Pair(int p, std::uint16_t& hl_like) {
   }
 }
 
-// The same, for ED's instructions, whose number is known only as they run:
-// by value, for a register chosen at run time by reference would keep all
-// four in memory.
-std::uint16_t Running::PairValue(int p) const {
-  switch (p) {
-    case 0:
-      return regs_.bc;
-    case 1:
-      return regs_.de;
-    case 2:
-      return regs_.hl;
-    default:
-      return regs_.sp;
-  }
-}
-
-void Running::SetPair(int p, std::uint16_t value) {
+void Running::SetPair(int p, std::uint16_t& hl_like, std::uint16_t value) {
   switch (p) {
     case 0:
       regs_.bc = value;
@@ -287,7 +272,7 @@ void Running::SetPair(int p, std::uint16_t value) {
       regs_.de = value;
       break;
     case 2:
-      regs_.hl = value;
+      hl_like = value;
       break;
     default:
       regs_.sp = value;
@@ -534,9 +519,10 @@ int Running::Idle() {
   TUNPLAY_OP(hi, 0)                                                                             \
   TUNPLAY_OP(hi, 1)                                                                             \
   TUNPLAY_OP(hi, 2)                                                                             \
-  TUNPLAY_OP(hi, 3) TUNPLAY_OP(hi, 4) TUNPLAY_OP(hi, 5) TUNPLAY_OP(hi, 6) TUNPLAY_OP(hi, 7)     \
-      TUNPLAY_OP(hi, 8) TUNPLAY_OP(hi, 9) TUNPLAY_OP(hi, A) TUNPLAY_OP(hi, B) TUNPLAY_OP(hi, C) \
-          TUNPLAY_OP(hi, D) TUNPLAY_OP(hi, E) TUNPLAY_OP(hi, F)
+  TUNPLAY_OP(hi, 3)                                                                             \
+  TUNPLAY_OP(hi, 4) TUNPLAY_OP(hi, 5) TUNPLAY_OP(hi, 6) TUNPLAY_OP(hi, 7) TUNPLAY_OP(hi, 8)     \
+      TUNPLAY_OP(hi, 9) TUNPLAY_OP(hi, A) TUNPLAY_OP(hi, B) TUNPLAY_OP(hi, C) TUNPLAY_OP(hi, D) \
+          TUNPLAY_OP(hi, E) TUNPLAY_OP(hi, F)
 #define TUNPLAY_LABELS16(hi)                                                              \
   &&op_##hi##0, &&op_##hi##1, &&op_##hi##2, &&op_##hi##3, &&op_##hi##4, &&op_##hi##5,     \
       &&op_##hi##6, &&op_##hi##7, &&op_##hi##8, &&op_##hi##9, &&op_##hi##A, &&op_##hi##B, \
@@ -683,10 +669,10 @@ inline int Running::Op() {
           }
         case 1:
           if (q == 0) {
-            Pair(p, xy) = FetchWord();
+            SetPair(p, xy, FetchWord());
             return 10;
           }
-          xy = Add16(xy, Pair(p, xy));
+          xy = Add16(xy, PairValue(p, xy));
           return 11;
         case 2: {
           switch (y) {
@@ -731,8 +717,8 @@ inline int Running::Op() {
           }
         }
         case 3: {
-          std::uint16_t& pair = Pair(p, xy);
-          pair = static_cast<std::uint16_t>(q == 0 ? pair + 1 : pair - 1);
+          const std::uint16_t pair = PairValue(p, xy);
+          SetPair(p, xy, static_cast<std::uint16_t>(q == 0 ? pair + 1 : pair - 1));
           return 6;
         }
         case 4:
@@ -828,7 +814,7 @@ inline int Running::Op() {
           regs_.a = High(value);
           regs_.f = Low(value);
         } else {
-          Pair(p, xy) = value;
+          SetPair(p, xy, value);
         }
         return 10;
       }
@@ -894,7 +880,7 @@ inline int Running::Op() {
       return 17;
     case 5:
       if (q == 0) {
-        Push(p == 3 ? static_cast<std::uint16_t>((regs_.a << 8) | regs_.f) : Pair(p, xy));
+        Push(p == 3 ? static_cast<std::uint16_t>((regs_.a << 8) | regs_.f) : PairValue(p, xy));
         return 11;
       }
       // p == 0; the prefixes are taken above.
@@ -1020,17 +1006,17 @@ int Running::Extended(std::uint8_t op) {
       return 12;
     case 2:
       if (q == 0) {
-        Sbc16(PairValue(p));
+        Sbc16(PairValue(p, regs_.hl));
       } else {
-        Adc16(PairValue(p));
+        Adc16(PairValue(p, regs_.hl));
       }
       return 15;
     case 3: {
       const std::uint16_t address = FetchWord();
       if (q == 0) {
-        WriteWord(address, PairValue(p));
+        WriteWord(address, PairValue(p, regs_.hl));
       } else {
-        SetPair(p, ReadWord(address));
+        SetPair(p, regs_.hl, ReadWord(address));
       }
       regs_.wz = static_cast<std::uint16_t>(address + 1);
       return 20;
