@@ -155,15 +155,10 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
   // Times are in ticks from now.
   std::array<std::uint64_t, kAyVoices> edge{};
   std::array<int, kAyVoices> up{};
-  const auto set_up = [this, &up](std::size_t index) {
-    const Voice& voice = voices_[index];
-    const int level = LevelOfStep(voice.fixed_step < 0 ? EnvelopeStep() : voice.fixed_step);
-    up[index] = voice.tone_averaged ? level / 2 : level;
-  };
   for (std::size_t index = 0; index < kAyVoices; ++index) {
     const Voice& voice = voices_[index];
     edge[index] = voice.tone_events ? TicksToFire(voice.tone_count, voice.tone_period) : kNever;
-    set_up(index);
+    up[index] = OpenLevel(voice);
   }
   const std::uint64_t start = now_;
   std::uint64_t noise_at = 0;  // how far the noise has run
@@ -177,9 +172,9 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
            static_cast<std::uint64_t>(noise_period_) * (ShiftsToNoiseChange() - 1);
   };
   std::uint64_t noise_change = next_noise_change();
-  const bool envelope_runs = envelope_heard_ && !envelope_.holding;
-  std::uint64_t envelope_step =
-      envelope_runs ? TicksToFire(envelope_.count, envelope_period_) : kNever;
+  std::uint64_t envelope_step = envelope_heard_ && !envelope_.holding
+                                    ? TicksToFire(envelope_.count, envelope_period_)
+                                    : kNever;
   for (;;) {
     const std::uint64_t next = std::min({edge[0], edge[1], edge[2], noise_change, envelope_step});
     if (next > ticks) break;
@@ -190,7 +185,7 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
       envelope_step =
           envelope_.holding ? kNever : next + static_cast<std::uint64_t>(envelope_period_);
       for (std::size_t index = 0; index < kAyVoices; ++index) {
-        if (voices_[index].fixed_step < 0) set_up(index);
+        if (voices_[index].fixed_step < 0) up[index] = OpenLevel(voices_[index]);
       }
     }
     const bool noise_high = (noise_shift_ & 1) != 0;
@@ -200,13 +195,7 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
         edge[index] += static_cast<std::uint64_t>(voice.tone_period);
         voice.tone_high = !voice.tone_high;
       }
-      const bool tone_open = voice.tone_high || voice.tone_off || voice.tone_averaged;
-      const bool noise_open = noise_high || voice.noise_off;
-      const int level = tone_open && noise_open ? up[index] : 0;
-      if (level != voice.level) {
-        voice.level = level;
-        listener.LevelChanged(now_, static_cast<int>(index), level);
-      }
+      SetLevel(index, voice.Open(noise_high) ? up[index] : 0, listener);
     }
     noise_change = next_noise_change();
   }
@@ -228,16 +217,13 @@ void AyChip::Advance(std::uint64_t ticks, LevelListener& listener) {
 
 bool AyChip::NoiseGetsThrough() const {
   for (const Voice& voice : voices_) {
-    if (voice.hears_noise && (voice.tone_high || voice.tone_off || voice.tone_averaged)) {
-      return true;
-    }
+    if (voice.hears_noise && voice.ToneOpen()) return true;
   }
   return false;
 }
 
-// What is not heard runs on only when something might make it heard: the
-// generators are the same as if they had run all along, and no division for
-// a fast counter at each event.
+// What is not heard runs on only when a write might make it heard, all of
+// it at once: the generators are the same as if they had run all along.
 void AyChip::CatchUp() {
   for (Voice& voice : voices_) {
     if (!voice.tone_events && (Fire(voice.tone_count, voice.tone_period, behind_) & 1) != 0) {
@@ -253,19 +239,23 @@ void AyChip::CatchUp() {
   behind_ = 0;
 }
 
+int AyChip::OpenLevel(const Voice& voice) const {
+  const int level = LevelOfStep(voice.fixed_step < 0 ? EnvelopeStep() : voice.fixed_step);
+  return voice.tone_averaged ? level / 2 : level;
+}
+
+void AyChip::SetLevel(std::size_t index, int level, LevelListener& listener) {
+  Voice& voice = voices_[index];
+  if (level == voice.level) return;
+  voice.level = level;
+  listener.LevelChanged(now_, static_cast<int>(index), level);
+}
+
 void AyChip::UpdateLevels(LevelListener& listener) {
   const bool noise_high = (noise_shift_ & 1) != 0;
   for (std::size_t index = 0; index < kAyVoices; ++index) {
-    Voice& voice = voices_[index];
-    const bool tone_open = voice.tone_high || voice.tone_off || voice.tone_averaged;
-    const bool noise_open = noise_high || voice.noise_off;
-    const int step = voice.fixed_step < 0 ? EnvelopeStep() : voice.fixed_step;
-    int level = tone_open && noise_open ? LevelOfStep(step) : 0;
-    if (voice.tone_averaged) level /= 2;
-    if (level != voice.level) {
-      voice.level = level;
-      listener.LevelChanged(now_, static_cast<int>(index), level);
-    }
+    const Voice& voice = voices_[index];
+    SetLevel(index, voice.Open(noise_high) ? OpenLevel(voice) : 0, listener);
   }
 }
 

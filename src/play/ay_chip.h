@@ -72,6 +72,8 @@ class AyChip {
   int EnvelopeStep() const;
   void StepEnvelope(std::uint64_t steps);
   void UpdateLevels(LevelListener& listener);
+  // A voice's new level, told to `listener` when it differs.
+  void SetLevel(std::size_t index, int level, LevelListener& listener);
   std::uint64_t ShiftsToNoiseChange() const;
   void ShiftNoise(std::uint64_t shifts);
 
@@ -80,14 +82,23 @@ class AyChip {
     int tone_period = 1;
     int tone_count = 0;
     bool tone_high = false;
-    bool tone_off = false;  // the mixer lets the tone through
-    bool noise_off = false;
+    bool tone_off = false;       // the mixer leaves the tone out: it gates nothing
+    bool noise_off = false;      // the same for the noise
     bool hears_noise = false;    // heard, and the mixer lets the noise through
     bool tone_averaged = false;  // too fast: heard as half the level
     bool tone_events = false;    // heard, and its edges events
     int fixed_step = 0;          // -1: the envelope's
     int level = 0;
+
+    // The tone lets the voice through: up, off in the mixer, or too fast to
+    // be anything but its average.
+    bool ToneOpen() const { return tone_high || tone_off || tone_averaged; }
+    // Both the tone and the noise let it through, the noise's output being
+    // `noise_high`.
+    bool Open(bool noise_high) const { return ToneOpen() && (noise_high || noise_off); }
   };
+  // A voice's level while its tone and noise let it through.
+  int OpenLevel(const Voice& voice) const;
 
   std::array<std::uint8_t, kAyRegisters> registers_{};
   std::array<Voice, kAyVoices> voices_{};
